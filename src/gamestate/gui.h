@@ -1,0 +1,4 @@
+// Script GUI windows.
+#pragma once
+
+void GUIupdate();

@@ -1,0 +1,5 @@
+// Thumbnails and the snapshot ring.
+#pragma once
+
+int SAVrefreshThumbnail();
+void SAVpushSnapshot();

@@ -1,0 +1,192 @@
+// The one game window, its message queue and the modal message box.
+#include "host/window.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+
+namespace {
+
+struct WindowState {
+  SDL_Window* window = nullptr;
+  HostWndProc proc = nullptr;
+  std::deque<HostMsg> queue;
+  bool videoUp = false;
+  bool boxesToStderr = false;
+};
+
+WindowState W;
+std::atomic<bool> signalClose{false};
+
+void onSignal(int) { signalClose = true; }
+
+void push(uint32_t m, uint64_t w = 0, int64_t l = 0) { W.queue.push_back(HostMsg{m, w, l}); }
+
+void translate(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      push(WM_CLOSE);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          // The close box, the window manager's close and Alt+F4 turned into a close by it.
+          push(WM_SYSCOMMAND, SC_CLOSE);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          push(WM_ACTIVATEAPP, 1);
+          push(WM_ACTIVATE, 1);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          push(WM_ACTIVATE, 0);
+          push(WM_ACTIVATEAPP, 0);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          push(WM_PAINT);
+          break;
+        case SDL_WINDOWEVENT_MOVED:
+          push(WM_MOVE, 0, (int64_t(e.window.data2 & 0xFFFF) << 16) | (e.window.data1 & 0xFFFF));
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_MOUSEWHEEL: {
+      int32_t delta = e.wheel.y * 120;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+      push(WM_MOUSEWHEEL, uint64_t(uint32_t(delta) & 0xFFFF) << 16);
+      break;
+    }
+    case SDL_KEYDOWN: {
+      const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      const SDL_Keycode k = e.key.keysym.sym;
+      if (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)) push(WM_SYSKEYDOWN, VK_RETURN);
+      else if (alt && k == SDLK_F4) push(WM_SYSKEYDOWN, VK_F4);
+      else if (k == SDLK_F10) push(WM_SYSKEYDOWN, VK_F10);
+      else if (k == SDLK_LALT || k == SDLK_RALT) push(WM_SYSKEYDOWN, VK_MENU);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void pump() {
+  if (signalClose.exchange(false)) push(WM_CLOSE);
+  if (!W.videoUp) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) translate(e);
+}
+
+}  // namespace
+
+bool HOSTinitVideo(bool headless) {
+  if (W.videoUp) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  if (headless) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "host: SDL video could not start: %s\n", SDL_GetError());
+    return false;
+  }
+  W.videoUp = true;
+  return true;
+}
+
+void HOSTshutdownVideo() {
+  if (W.window) {
+    SDL_DestroyWindow(W.window);
+    W.window = nullptr;
+  }
+  if (W.videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  W.videoUp = false;
+  W.proc = nullptr;
+  W.queue.clear();
+}
+
+bool HOSTcreateWindow(const char* titleUtf8, int clientWidth, int clientHeight, HostWndProc proc) {
+  if (!W.videoUp || W.window) return false;
+  W.window = SDL_CreateWindow(titleUtf8, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
+                              clientHeight, SDL_WINDOW_HIDDEN);
+  if (!W.window) {
+    std::fprintf(stderr, "host: window could not be created: %s\n", SDL_GetError());
+    return false;
+  }
+  W.proc = proc;
+  return true;
+}
+
+void HOSTdestroyWindow() {
+  if (!W.window) return;
+  if (W.proc) W.proc(WM_DESTROY, 0, 0);
+  if (W.window) SDL_DestroyWindow(W.window);
+  W.window = nullptr;
+}
+
+bool HOSTwindowExists() { return W.window != nullptr; }
+
+HostWindow HOSTwindowHandle() { return W.window; }
+
+void HOSTshowWindow(bool show) {
+  if (!W.window) return;
+  if (show) SDL_ShowWindow(W.window);
+  else SDL_HideWindow(W.window);
+}
+
+void HOSTwarpMouseToClient(int x, int y) {
+  if (W.window) SDL_WarpMouseInWindow(W.window, x, y);
+}
+
+void HOSTdesktopSize(int& width, int& height) {
+  SDL_DisplayMode mode;
+  if (W.videoUp && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    width = mode.w;
+    height = mode.h;
+    return;
+  }
+  width = 800;
+  height = 600;
+}
+
+bool HOSTpeekMessage(HostMsg& msg, bool remove) {
+  pump();
+  if (W.queue.empty()) return false;
+  msg = W.queue.front();
+  if (remove) W.queue.pop_front();
+  return true;
+}
+
+void HOSTpostMessage(uint32_t message, uint64_t wParam, int64_t lParam) { push(message, wParam, lParam); }
+
+void HOSTpostQuitMessage(int32_t code) { push(WM_QUIT, uint64_t(uint32_t(code))); }
+
+int64_t HOSTdispatchMessage(const HostMsg& msg) {
+  if (!W.proc || msg.message == WM_QUIT) return 0;
+  return W.proc(msg.message, msg.wParam, msg.lParam);
+}
+
+void HOSTclearMessages() { W.queue.clear(); }
+
+void HOSTinstallSignalHandlers() {
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+}
+
+int HOSTmessageBox(const char* textUtf8, const char* captionUtf8) {
+  const char* text = textUtf8 ? textUtf8 : "";
+  const char* caption = captionUtf8 ? captionUtf8 : "";
+  if (W.boxesToStderr || !W.videoUp ||
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, W.window) != 0) {
+    std::fprintf(stderr, "[%s] %s", caption, text);
+    if (!*text || text[std::char_traits<char>::length(text) - 1] != '\n') std::fputc('\n', stderr);
+  }
+  return 1;
+}
+
+void HOSTmessageBoxesToStderr(bool on) { W.boxesToStderr = on; }

@@ -1,0 +1,75 @@
+// The one game window, its message queue and the modal message box.
+//
+// The window procedure sees messages with the meanings and numbers the engine's window
+// procedure was written for; SDL events are turned into them when the queue is pumped.
+#pragma once
+#include <cstdint>
+
+struct HostMsg {
+  uint32_t message = 0;
+  uint64_t wParam = 0;
+  int64_t lParam = 0;
+};
+
+// An opaque handle of the one window; null when there is none.
+using HostWindow = const void*;
+
+using HostWndProc = int64_t (*)(uint32_t message, uint64_t wParam, int64_t lParam);
+
+enum : uint32_t {
+  WM_DESTROY = 0x0002,
+  WM_MOVE = 0x0003,
+  WM_ACTIVATE = 0x0006,
+  WM_PAINT = 0x000F,
+  WM_CLOSE = 0x0010,
+  WM_QUIT = 0x0012,
+  WM_ACTIVATEAPP = 0x001C,
+  WM_SETCURSOR = 0x0020,
+  WM_SYSKEYDOWN = 0x0104,
+  WM_SYSCOMMAND = 0x0112,
+  WM_MOUSEWHEEL = 0x020A,
+};
+
+enum : uint32_t {
+  SC_SIZE = 0xF000,
+  SC_MINIMIZE = 0xF020,
+  SC_MAXIMIZE = 0xF030,
+  SC_CLOSE = 0xF060,
+  SC_RESTORE = 0xF120,
+};
+
+enum : uint32_t {
+  VK_RETURN = 0x0D,
+  VK_MENU = 0x12,
+  VK_F4 = 0x73,
+  VK_F10 = 0x79,
+};
+
+// Brings up SDL's video and event subsystems; headless selects SDL's dummy video driver.
+bool HOSTinitVideo(bool headless);
+void HOSTshutdownVideo();
+
+// Creates the window hidden, with an 800x600-style client area of the given size.
+bool HOSTcreateWindow(const char* titleUtf8, int clientWidth, int clientHeight, HostWndProc proc);
+// Sends WM_DESTROY to the window procedure, then removes the window.
+void HOSTdestroyWindow();
+bool HOSTwindowExists();
+HostWindow HOSTwindowHandle();
+void HOSTshowWindow(bool show);
+void HOSTwarpMouseToClient(int x, int y);
+void HOSTdesktopSize(int& width, int& height);
+
+// Pumps SDL events into the queue, then looks at its front; with remove, takes it.
+bool HOSTpeekMessage(HostMsg& msg, bool remove);
+void HOSTpostMessage(uint32_t message, uint64_t wParam, int64_t lParam);
+void HOSTpostQuitMessage(int32_t code);
+int64_t HOSTdispatchMessage(const HostMsg& msg);
+void HOSTclearMessages();
+
+// SIGINT and SIGTERM arrive as the window's close message.
+void HOSTinstallSignalHandlers();
+
+// A modal box with one OK button; returns 1 (OK). Without a display, or when boxes are
+// sent to standard error, the text is printed there and the call returns at once.
+int HOSTmessageBox(const char* textUtf8, const char* captionUtf8);
+void HOSTmessageBoxesToStderr(bool on);

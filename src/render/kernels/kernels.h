@@ -1,0 +1,4 @@
+// Kernel table and blit interface.
+#pragma once
+
+void BLTinitKernels();

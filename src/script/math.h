@@ -1,0 +1,5 @@
+// Math and random.
+#pragma once
+
+void MTHseedRandom();
+void MTHmtSeedTime();

@@ -1,0 +1,9 @@
+// Input-method control.
+#include "shell/ime.h"
+
+ImeState Ime;
+
+// Stand-ins until input-method control lands: text input stays off.
+int IMEattach(HostWindow) { return 1; }
+int IMEdetach() { return 1; }
+int IMEsync() { return 1; }

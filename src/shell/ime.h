@@ -1,0 +1,22 @@
+// Input-method control.
+#pragma once
+#include <cstdint>
+
+#include "host/window.h"
+
+struct ImeState {
+  int32_t ImeWantEnable = 0;
+  int32_t ImeWantOpen = 0;
+  int32_t ImeWantCapture = 0;
+  int32_t ImeWantConvMode = 0;
+  int32_t ImeWantSentenceMode = 0;
+  int32_t ImeMaxCompLen = 200;
+  int32_t ImeCompChanged = 0;
+  void reset() { *this = ImeState{}; }
+};
+extern ImeState Ime;
+
+int IMEattach(HostWindow window);
+int IMEdetach();
+// The per-frame alignment of the input method with the requests.
+int IMEsync();

@@ -1,0 +1,9 @@
+// Movie slots.
+#include "sound/movie.h"
+
+// Stand-ins until movie playback lands: no movie ever plays.
+void MOVinit() {}
+void MOVshutdown() {}
+int MOVpollEvents() { return 0; }
+int MOVanyPlaying() { return 0; }
+void MOVrelease(int) {}

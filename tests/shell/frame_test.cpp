@@ -1,0 +1,214 @@
+// The frame clock's catch-up rule and the per-tick order of the frame step.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gamestate/registers.h"
+#include "shell/app.h"
+#include "shell/frame.h"
+#include "shell/services.h"
+#include "support/recording_services.h"
+
+namespace {
+
+struct CatchUpCase {
+  const char* name;
+  std::vector<int32_t> intervals;  // ms between frame starts
+  std::vector<int32_t> ticks;      // ticks each of those frames runs
+  int32_t cap = 8;
+  uint32_t start = 1000;
+};
+
+class CatchUp : public ::testing::TestWithParam<CatchUpCase> {};
+
+TEST_P(CatchUp, TicksPerFrame) {
+  const CatchUpCase& c = GetParam();
+  Frame.reset();
+  Frame.FrameSkipCap = c.cap;
+  Frame.LastTickTime = c.start;
+  uint32_t now = c.start;
+  std::vector<int32_t> got;
+  for (int32_t d : c.intervals) {
+    now += static_cast<uint32_t>(d);
+    got.push_back(APPframeTicks(now));
+  }
+  EXPECT_EQ(got, c.ticks);
+}
+
+// Worked out from the rule: lateness d - 16 into an 8-entry ring; once the ring sums to a
+// period, t = (sum + 8) / 16, t + 1 ticks, the remainder sum - 16t carried in the same entry.
+INSTANTIATE_TEST_SUITE_P(
+    FrameClock, CatchUp,
+    ::testing::Values(
+        CatchUpCase{"OnTime", {16, 16, 16, 16}, {1, 1, 1, 1}},
+        // Lateness 4 each: the fourth frame sees 16, runs 2 (t = 1, remainder 0): 5 ticks per 80 ms.
+        CatchUpCase{"Every20ms", {20, 20, 20, 20, 20, 20, 20, 20}, {1, 1, 1, 2, 1, 1, 1, 2}},
+        // 84 late: t = (84 + 8) / 16 = 5, six ticks, remainder 4 carried; three more 4s reach 16.
+        CatchUpCase{"Stall100ms", {100, 20, 20, 20, 16}, {6, 1, 1, 2, 1}},
+        // Lateness 24 at once: t = 2 (rounded), remainder -8 carried, so six frames 4 ms late
+        // pass before the ring sums to a period again.
+        CatchUpCase{"NegativeRemainder", {40, 20, 20, 20, 20, 20, 20}, {3, 1, 1, 1, 1, 1, 2}},
+        CatchUpCase{"CapDefault", {1000}, {8}},
+        CatchUpCase{"CapOneNeverCatchesUp", {100, 1000, 20}, {1, 1, 1}, 1},
+        CatchUpCase{"CapSixteen", {1000}, {16}, 16},
+        // The millisecond clock wraps: the difference is still 32.
+        CatchUpCase{"ClockWraps", {32, 16}, {2, 1}, 8, 0xFFFFFFF0u},
+        // Lateness stays in the ring across frames: 15 + 1 = 16 in the second frame.
+        CatchUpCase{"SmallLatenessAddsUp", {31, 17}, {1, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameClock, SlowLogicDoesNotCatchUp) {
+  Frame.reset();
+  Frame.LastTickTime = 0;
+  Frame.TicksLastFrame = 2;
+  Frame.LogicMs = 20;  // 10 ms a tick
+  Frame.RenderMs = 9;
+  EXPECT_EQ(APPframeTicks(100), 1);
+  Frame.RenderMs = 10;  // a tick no dearer than a render: catching up is allowed
+  Frame.TicksLastFrame = 2;
+  Frame.LastTickTime = 100;
+  // The first late frame carried its remainder 4: 4 + 84 = 88, t = (88 + 8) / 16 = 6.
+  EXPECT_EQ(APPframeTicks(200), 7);
+}
+
+TEST(FrameClock, RestartForgetsLateness) {
+  Frame.reset();
+  Frame.LastTickTime = 0;
+  APPframeTicks(30);  // 14 late
+  APPrestartClock(500);
+  EXPECT_EQ(Frame.LastTickTime, 500u);
+  EXPECT_EQ(APPframeTicks(518), 1);  // only 2 late now
+}
+
+class FrameStep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installRecordingServices();
+    App.ProcessingEnabled = 1;
+    App.EngineRunning = 1;
+    Frame.InputSwallowRequest = 0;
+  }
+  void TearDown() override { APPresetServices(); }
+};
+
+TEST_F(FrameStep, OneTickInOrder) {
+  EXPECT_EQ(APPframe(1), 0);
+  const std::vector<std::string> expected{
+      "IMEsync",        "INPupdate",     "POPupdate",      "SCRrunFrame",     "GUIupdate",
+      "CHPupdateAll",   "DRWcollectCells", "DRWsortCells", "MOVpollEvents",   "DRWdrawLayer",
+      "DRWdrawOverlays", "DRWdrawCursors", "DRWclearChanged"};
+  EXPECT_EQ(Recorder.calls, expected);  // nothing drew: nothing is presented
+  EXPECT_EQ(Frame.FrameRendered, 1);
+  EXPECT_EQ(Frame.TicksLastFrame, 1);
+}
+
+TEST_F(FrameStep, SwallowRunsSixtyThreeTicksBackToBack) {
+  Frame.InputSwallowRequest = 1;
+  APPframe(1);
+  EXPECT_EQ(Recorder.scriptCalls, 63);
+  EXPECT_EQ(Recorder.count("INPclearButtons"), 62);
+  EXPECT_EQ(Recorder.count("DRWcollectCells"), 1);
+  EXPECT_EQ(Frame.TicksLastFrame, 63);
+  EXPECT_EQ(Frame.InputSwallowRequest, 0);
+}
+
+TEST_F(FrameStep, BecomingActiveStartsASwallow) {
+  Frame.AppActive = 1;
+  Frame.AppWasActive = 0;
+  APPframe(2);
+  EXPECT_EQ(Recorder.scriptCalls, 63);  // the frame's second tick is the one after the swallow
+  Recorder.clear();
+  APPframe(2);
+  EXPECT_EQ(Recorder.scriptCalls, 2);
+}
+
+TEST_F(FrameStep, PageEndStopsTheTicksButNotTheRender) {
+  Recorder.onScript = [](int tick) {
+    if (tick == 2) Frame.BreakTickLoop = 1;
+  };
+  EXPECT_EQ(APPframe(4), 0);
+  EXPECT_EQ(Recorder.scriptCalls, 2);
+  EXPECT_EQ(Frame.BreakTickLoop, 0);
+  EXPECT_EQ(Recorder.count("DRWcollectCells"), 1);
+}
+
+TEST_F(FrameStep, QuitRegisterEndsTheGameAtTheNextTick) {
+  Recorder.onScript = [](int tick) {
+    if (tick == 2) REGset(REG_QUIT, 1);
+  };
+  EXPECT_EQ(APPframe(3), 1);
+  EXPECT_EQ(Recorder.scriptCalls, 2);
+  EXPECT_EQ(Recorder.count("INPupdate"), 2);
+  EXPECT_EQ(Frame.AppClosing, 1);
+  EXPECT_EQ(Recorder.count("DRWcollectCells"), 0);
+}
+
+TEST_F(FrameStep, ScriptEndStopsAtOnce) {
+  Recorder.scriptResult = 1;
+  EXPECT_EQ(APPframe(3), 1);
+  EXPECT_EQ(Recorder.scriptCalls, 1);
+  EXPECT_EQ(Recorder.count("GUIupdate"), 0);
+  EXPECT_EQ(Frame.AppClosing, 1);
+}
+
+TEST_F(FrameStep, ModalPopupSkipsScriptGuiAndChips) {
+  Recorder.popup = 1;
+  APPframe(2);
+  EXPECT_EQ(Recorder.count("POPupdate"), 2);
+  EXPECT_EQ(Recorder.scriptCalls, 0);
+  EXPECT_EQ(Recorder.count("GUIupdate"), 0);
+  EXPECT_EQ(Recorder.count("CHPupdateAll"), 0);
+  EXPECT_EQ(Frame.TicksLastFrame, 2);
+}
+
+TEST_F(FrameStep, ProcessingDisabledRendersNothing) {
+  App.ProcessingEnabled = 0;
+  EXPECT_EQ(APPframe(2), 1);
+  EXPECT_EQ(Recorder.count("INPupdate"), 0);
+  EXPECT_EQ(Recorder.count("DRWcollectCells"), 0);
+}
+
+TEST_F(FrameStep, ZeroTicksStillRenders) {
+  EXPECT_EQ(APPframe(0), 0);
+  EXPECT_EQ(Recorder.count("INPupdate"), 0);
+  EXPECT_EQ(Recorder.count("DRWcollectCells"), 1);
+}
+
+struct PresentCase {
+  const char* name;
+  int layer, overlays, cursors, dirty;
+  const char* present;  // "" when nothing is presented
+};
+
+class PresentDecision : public FrameStep, public ::testing::WithParamInterface<PresentCase> {};
+
+TEST_P(PresentDecision, OnePresentAFrame) {
+  const PresentCase& c = GetParam();
+  Recorder.drawLayer = c.layer;
+  Recorder.drawOverlays = c.overlays;
+  Recorder.drawCursors = c.cursors;
+  Recorder.dirtyRects = c.dirty;
+  APPframe(1);
+  EXPECT_EQ(Recorder.count("DXGLpresent"), *c.present ? 1 : 0);
+  EXPECT_EQ(Recorder.lastPresent, c.present);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameStep, PresentDecision,
+                         ::testing::Values(PresentCase{"Nothing", 0, 0, 0, 0, ""},
+                                           PresentCase{"WholeLayer", 1, 1, 1, 3, "0 whole"},
+                                           PresentCase{"OverlayRects", 0, 1, 0, 3, "0 rects 3"},
+                                           PresentCase{"CursorRects", 0, 0, 1, 2, "0 rects 2"},
+                                           PresentCase{"DrewWithoutRects", 0, 0, 1, 0, "0 whole"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameStep, TickLimitStopsInsideTheFrame) {
+  Frame.InputSwallowRequest = 1;
+  Frame.TickLimit = 10;
+  EXPECT_EQ(APPframe(1), 0);
+  EXPECT_EQ(Recorder.scriptCalls, 10);
+  EXPECT_EQ(Frame.TickLimitReached, 1);
+  EXPECT_EQ(Recorder.count("DRWcollectCells"), 1);
+  EXPECT_EQ(Frame.FramesRendered, 1);
+}
+
+}  // namespace

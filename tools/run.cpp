@@ -1,0 +1,44 @@
+// tarvose-tool run: the engine headless on a virtual clock, for reproducible runs.
+#include <charconv>
+#include <cstdio>
+
+#include "shell/app.h"
+#include "shell/frame.h"
+#include "tools/tool.h"
+
+namespace {
+
+bool parseCount(std::string_view text, int64_t& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc{} && end == text.data() + text.size() && out > 0;
+}
+
+}  // namespace
+
+int TOOLrun(std::span<const std::string_view> args) {
+  AppOptions options;
+  options.singleInstance = false;  // tests run the engine side by side
+  options.headless = true;
+  options.virtualClock = true;
+  bool haveDir = false, haveTicks = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    if (a == "--ticks") {
+      if (i + 1 >= args.size() || !parseCount(args[i + 1], options.tickLimit))
+        return TOOLfail("--ticks needs a positive count");
+      haveTicks = true;
+      ++i;
+    } else if (!a.starts_with("--") && !haveDir) {
+      options.gameDir = TOOLabsolutePath(a);
+      haveDir = true;
+    } else {
+      return TOOLfail("run: unknown argument " + std::string(a));
+    }
+  }
+  if (!haveDir || !haveTicks) return TOOLfail("usage: tarvose-tool run GAME_DIR --ticks N");
+
+  const int32_t code = WinMain(options);
+  std::printf("ticks %lld frames %lld exit 0x%04X\n", static_cast<long long>(Frame.TicksRun),
+              static_cast<long long>(Frame.FramesRendered), static_cast<unsigned>(code));
+  return 0;
+}

@@ -1,0 +1,48 @@
+// tarvose-tool: the developer tool. One command per word; see the README for the list.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/tool.h"
+
+namespace {
+
+struct CommandRow {
+  const char* name;
+  ToolCommand run;
+  const char* usage;
+};
+
+constexpr CommandRow kCommands[] = {
+    {"run", TOOLrun, "run GAME_DIR --ticks N"},
+};
+
+int usage() {
+  std::fprintf(stderr, "usage: tarvose-tool COMMAND ...\n");
+  for (const CommandRow& c : kCommands) std::fprintf(stderr, "  tarvose-tool %s\n", c.usage);
+  return 1;
+}
+
+}  // namespace
+
+std::string TOOLabsolutePath(std::string_view path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path), ec);
+  return ec ? std::string(path) : p.lexically_normal().string();
+}
+
+int TOOLfail(const std::string& message) {
+  std::fprintf(stderr, "tarvose-tool: %s\n", message.c_str());
+  return 1;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string_view name = argv[1];
+  std::vector<std::string_view> args(argv + 2, argv + argc);
+  for (const CommandRow& c : kCommands)
+    if (name == c.name) return c.run(args);
+  std::fprintf(stderr, "tarvose-tool: unknown command %s\n", argv[1]);
+  return usage();
+}
