@@ -1,0 +1,6 @@
+// Path and file primitives.
+#include "platform/files/paths.h"
+
+#include <cstdlib>
+
+void FILfreeBuffer(void* buffer) { std::free(buffer); }
