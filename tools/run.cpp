@@ -1,12 +1,24 @@
 // tarvose-tool run: the engine headless on a virtual clock, for reproducible runs.
 #include <charconv>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "host/input.h"
+#include "host/window.h"
 #include "shell/app.h"
 #include "shell/frame.h"
+#include "tools/input_script.h"
 #include "tools/tool.h"
 
 namespace {
+
+std::vector<InputEvent> Timed;
+size_t NextTimed = 0;
+
+void deliverTimedInput(int64_t tick) {
+  while (NextTimed < Timed.size() && Timed[NextTimed].tick <= tick) TOOLdeliverInput(Timed[NextTimed++]);
+}
 
 bool parseCount(std::string_view text, int64_t& out) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -21,6 +33,7 @@ int TOOLrun(std::span<const std::string_view> args) {
   options.headless = true;
   options.virtualClock = true;
   bool haveDir = false, haveTicks = false;
+  std::string inputFile;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view a = args[i];
     if (a == "--ticks") {
@@ -28,6 +41,9 @@ int TOOLrun(std::span<const std::string_view> args) {
         return TOOLfail("--ticks needs a positive count");
       haveTicks = true;
       ++i;
+    } else if (a == "--input") {
+      if (i + 1 >= args.size()) return TOOLfail("--input needs a file");
+      inputFile = TOOLabsolutePath(args[++i]);
     } else if (!a.starts_with("--") && !haveDir) {
       options.gameDir = TOOLabsolutePath(a);
       haveDir = true;
@@ -35,7 +51,22 @@ int TOOLrun(std::span<const std::string_view> args) {
       return TOOLfail("run: unknown argument " + std::string(a));
     }
   }
-  if (!haveDir || !haveTicks) return TOOLfail("usage: tarvose-tool run GAME_DIR --ticks N");
+  if (!haveDir || !haveTicks) return TOOLfail("usage: tarvose-tool run GAME_DIR --ticks N [--input FILE]");
+
+  Timed.clear();
+  NextTimed = 0;
+  if (!inputFile.empty()) {
+    std::string error;
+    if (!TOOLreadInputScript(inputFile, Timed, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+  }
+  Frame.BeforeTick = deliverTimedInput;
+  // No window manager gives a headless window the focus: it starts active, pointer at (0, 0).
+  HOSTinputMouseMove(0, 0);
+  HOSTpostMessage(WM_ACTIVATEAPP, 1, 0);
+  HOSTpostMessage(WM_ACTIVATE, 1, 0);
 
   const int32_t code = WinMain(options);
   std::printf("ticks %lld frames %lld exit 0x%04X\n", static_cast<long long>(Frame.TicksRun),

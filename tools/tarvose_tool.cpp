@@ -15,7 +15,7 @@ struct CommandRow {
 };
 
 constexpr CommandRow kCommands[] = {
-    {"run", TOOLrun, "run GAME_DIR --ticks N"},
+    {"run", TOOLrun, "run GAME_DIR --ticks N [--input FILE]"},
 };
 
 int usage() {

@@ -1,12 +1,16 @@
 // The one game window, its message queue and the modal message box.
 #include "host/window.h"
 
+#include "host/sdl_input.h"
+
 #include <SDL.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <deque>
+
+#include "host/input.h"
 
 namespace {
 
@@ -26,6 +30,7 @@ void onSignal(int) { signalClose = true; }
 void push(uint32_t m, uint64_t w = 0, int64_t l = 0) { W.queue.push_back(HostMsg{m, w, l}); }
 
 void translate(const SDL_Event& e) {
+  if (HOSTinputFromSdl(e)) return;
   switch (e.type) {
     case SDL_QUIT:
       push(WM_CLOSE);
@@ -47,6 +52,9 @@ void translate(const SDL_Event& e) {
         case SDL_WINDOWEVENT_EXPOSED:
           push(WM_PAINT);
           break;
+        case SDL_WINDOWEVENT_LEAVE:
+          HOSTinputMouseLeave();
+          break;
         case SDL_WINDOWEVENT_MOVED:
           push(WM_MOVE, 0, (int64_t(e.window.data2 & 0xFFFF) << 16) | (e.window.data1 & 0xFFFF));
           break;
@@ -60,19 +68,31 @@ void translate(const SDL_Event& e) {
       push(WM_MOUSEWHEEL, uint64_t(uint32_t(delta) & 0xFFFF) << 16);
       break;
     }
-    case SDL_KEYDOWN: {
-      const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-      const SDL_Keycode k = e.key.keysym.sym;
-      if (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)) push(WM_SYSKEYDOWN, VK_RETURN);
-      else if (alt && k == SDLK_F4) push(WM_SYSKEYDOWN, VK_F4);
-      else if (k == SDLK_F10) push(WM_SYSKEYDOWN, VK_F10);
-      else if (k == SDLK_LALT || k == SDLK_RALT) push(WM_SYSKEYDOWN, VK_MENU);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (!e.key.repeat) HOSTkeyEvent(HOSTdikFromScancode(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
       break;
-    }
     default:
       break;
   }
 }
+
+}  // namespace
+
+void HOSTkeyEvent(uint8_t dik, bool down) {
+  HOSTinputKey(dik, down);
+  if (!down) return;
+  // The keys the system menu would take, as window messages.
+  uint8_t held[256];
+  HOSTkeyState(held);
+  const bool alt = held[0x38] || held[0xB8];
+  if (alt && (dik == 0x1C || dik == 0x9C)) push(WM_SYSKEYDOWN, VK_RETURN);
+  else if (alt && dik == 0x3E) push(WM_SYSKEYDOWN, VK_F4);
+  else if (dik == 0x44) push(WM_SYSKEYDOWN, VK_F10);
+  else if (dik == 0x38 || dik == 0xB8) push(WM_SYSKEYDOWN, VK_MENU);
+}
+
+namespace {
 
 void pump() {
   if (signalClose.exchange(false)) push(WM_CLOSE);
@@ -104,6 +124,8 @@ void HOSTshutdownVideo() {
     SDL_DestroyWindow(W.window);
     W.window = nullptr;
   }
+  HOSTcloseJoysticks();
+  if (SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
   if (W.videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   W.videoUp = false;
   W.proc = nullptr;

@@ -66,6 +66,10 @@ void HOSTpostQuitMessage(int32_t code);
 int64_t HOSTdispatchMessage(const HostMsg& msg);
 void HOSTclearMessages();
 
+// A key going down or up, from SDL or injected: it reaches the key tables, and the keys the
+// system menu would take (Alt+Enter, Alt+F4, F10, Alt) also arrive as WM_SYSKEYDOWN.
+void HOSTkeyEvent(uint8_t dik, bool down);
+
 // SIGINT and SIGTERM arrive as the window's close message.
 void HOSTinstallSignalHandlers();
 

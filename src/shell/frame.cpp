@@ -60,6 +60,7 @@ int APPframe(int32_t ticks) {
   int32_t remaining = ticks;
   while (remaining > 0) {
     --remaining;
+    if (f.BeforeTick) f.BeforeTick(f.TicksRun + 1);
     if (REGget(REG_QUIT) == 1) {
       endGame();
       return 1;

@@ -30,6 +30,8 @@ struct FrameState {
   int64_t TicksRun = 0;
   int64_t FramesRendered = 0;
   int32_t TickLimitReached = 0;
+  // Called before each logic tick runs, with its number counted from 1 (a run's timed input).
+  void (*BeforeTick)(int64_t tick) = nullptr;
 
   void reset() { *this = FrameState{}; }
 };

@@ -19,9 +19,10 @@ struct Result {
   std::string out;
 };
 
-Result capture(const std::string& command) {
+// Standard output of the command, or with errorsOnly its standard error.
+Result capture(const std::string& command, bool errorsOnly = false) {
   Result r;
-  FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+  FILE* p = popen((command + (errorsOnly ? " 2>&1 >/dev/null" : " 2>/dev/null")).c_str(), "r");
   if (!p) return r;
   char buf[512];
   while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
@@ -125,5 +126,57 @@ TEST(Runtime, SecondInstanceExitsAtOnceAndTheFirstEndsOnSigterm) {
   ASSERT_TRUE(WIFEXITED(st));
   EXPECT_EQ(WEXITSTATUS(st), 0);
 }
+
+}  // namespace
+
+namespace {
+
+std::string writeFile(const TempDir& dir, const std::string& name, const std::string& text) {
+  const std::string path = dir.str() + "/" + name;
+  FILE* f = fopen(path.c_str(), "w");
+  fputs(text.c_str(), f);
+  fclose(f);
+  return path;
+}
+
+TEST(ToolRunInput, CloseRequestEndsTheRunAfterItsFrame) {
+  TempDir game;
+  const std::string input = writeFile(game, "in.txt",
+                                      "# comment\n\n1 mouse 10 20\n5 key Left Shift down\n5 key dik:0x70 down\n"
+                                      "64 button left down\n65 button left up\n66 wheel -2\n70 close\n");
+  const Result r = capture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 1000 --input " + input);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "ticks 70 frames 8 exit 0x6820\n");
+}
+
+struct BadInput {
+  const char* text;
+  const char* error;  // after "FILE:"
+};
+
+class ToolRunBadInput : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(ToolRunBadInput, ReportsTheLineAndDoesNotStart) {
+  TempDir game;
+  const std::string input = writeFile(game, "in.txt", GetParam().text);
+  const std::string cmd = std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 5 --input " + input;
+  const Result out = capture(cmd);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.out, "");  // the run did not start
+  const Result err = capture(cmd, true);
+  EXPECT_EQ(err.out, input + ":" + GetParam().error + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2E, ToolRunBadInput,
+    ::testing::Values(BadInput{"1 key NoSuchKey down\n", "1: unknown key NoSuchKey"},
+                      BadInput{"# c\n3 mouse 1\n", "2: expected mouse X Y"},
+                      BadInput{"5 close\n4 close\n", "2: tick 4 comes after tick 5"},
+                      BadInput{"0 close\n", "1: expected TICK EVENT ... with TICK a tick number from 1"},
+                      BadInput{"2 button side down\n", "1: expected button left|right|middle|x1|x2 down|up"},
+                      BadInput{"2 key dik:0x100 down\n", "1: dik: needs a key code from 0x01 to 0xFF"},
+                      BadInput{"2 wheel\n", "1: expected wheel N with N a nonzero notch count"},
+                      BadInput{"2 jump\n", "1: unknown event jump"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace

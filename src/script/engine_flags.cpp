@@ -1,0 +1,4 @@
+// The engine-wide script state word: skip, auto, replay and the key requests.
+#include "script/engine_flags.h"
+
+EngineFlagsState Engine;

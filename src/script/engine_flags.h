@@ -1,0 +1,26 @@
+// The engine-wide script state word: skip, auto, replay and the key requests.
+#pragma once
+#include <cstdint>
+
+enum : uint32_t {
+  ENG_KEY_HELD = 0x10,
+  ENG_STOP_AT_CHOICE = 0x20,
+  ENG_SKIP_UNREAD = 0x40,
+  ENG_SKIP_ACTIVE = 0x100,
+  ENG_AUTO_ACTIVE = 0x200,
+  ENG_REPLAY = 0x800,
+  ENG_SKIP_MODE = 0x10000,
+  ENG_AUTO_MODE = 0x20000,
+  ENG_SKIP_CANCEL = 0x100000,
+  ENG_AUTO_CANCEL = 0x200000,
+  ENG_SKIP_KEY = 0x1000000,
+  ENG_AUTO_KEY = 0x2000000,
+  ENG_SKIP_KEY_LOCK = 0x10000000,
+  ENG_AUTO_KEY_LOCK = 0x20000000,
+};
+
+struct EngineFlagsState {
+  uint32_t EngineFlags = 0;
+  void reset() { *this = EngineFlagsState{}; }
+};
+extern EngineFlagsState Engine;
