@@ -18,6 +18,7 @@
 #include "host/instance.h"
 #include "host/mounts.h"
 #include "platform/display/surface.h"
+#include "platform/files/paths.h"
 #include "platform/files/scrambler.h"
 #include "shell/frame.h"
 #include "shell/ime.h"
@@ -109,6 +110,7 @@ int APPprobeSystem(const AppOptions& options) {
   if (!ec) game = abs.lexically_normal().string();
   while (game.size() > 1 && game.back() == '/') game.pop_back();
   setFolder(game, App.GameFolder, App.GameFolderW, App.GameFolderUtf8);
+  FILsetFolders(App.GameFolderUtf8, App.AltFoldersUtf8, App.UseWideApi);
   if (chdir(App.GameFolderUtf8.c_str()) != 0) {
     std::fprintf(stderr, "tarvose: cannot enter the game folder %s\n", App.GameFolderUtf8.c_str());
   }
