@@ -52,9 +52,9 @@ size_t FBXdecodeBlock(FbxDecoder& s) {
   uint8_t control = 0;
   int tagsLeft = 0;
   for (;;) {
+    // A stream may end right after its last data once everything is unpacked.
+    if (s.InPos >= s.InLen && s.OutPos == s.OutLen && s.OutPos > start) return s.OutPos - start;
     if (tagsLeft == 0) {
-      // A stream may end right after its last data once everything is unpacked.
-      if (s.InPos >= s.InLen && s.OutPos == s.OutLen && s.OutPos > start) return s.OutPos - start;
       if (!takeByte(s, control)) break;
       tagsLeft = 4;
     }
