@@ -43,6 +43,11 @@ uint32_t FBXgetSize(const void* data) {
 uint32_t FBXgetSize(const void* data, size_t length) { return length < FBX_HEADER_BYTES ? 0 : FBXgetSize(data); }
 
 void FBXcopyBytes(uint8_t* destination, const uint8_t* source, size_t count) {
+  // Apart regions copy in one go; an overlap must go byte by byte to repeat its pattern.
+  if (destination >= source + count) {
+    std::memcpy(destination, source, count);
+    return;
+  }
   for (size_t i = 0; i < count; ++i) destination[i] = source[i];
 }
 
