@@ -4,6 +4,10 @@ if(TARVOSE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(TARVOSE_FUZZ)
+  # Coverage for the fuzzers in every library; each fuzz target links the fuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 function(tarvose_target_options target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)

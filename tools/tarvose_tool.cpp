@@ -16,6 +16,11 @@ struct CommandRow {
 
 constexpr CommandRow kCommands[] = {
     {"run", TOOLrun, "run GAME_DIR --ticks N [--input FILE]"},
+    {"fpk", TOOLfpk, "fpk list ARCHIVE | fpk pack OUT.fpk [--prefix P] [--scramble] FILE..."},
+    {"read", TOOLread, "read GAME_DIR NAME [--kind KIND] [--out FILE]"},
+    {"fbx", TOOLfbx, "fbx unpack IN OUT | fbx pack IN OUT"},
+    {"scramble", TOOLscramble, "scramble IN OUT"},
+    {"unscramble", TOOLunscramble, "unscramble IN OUT"},
 };
 
 int usage() {

@@ -43,6 +43,11 @@ uint32_t FBXgetSize(const void* data) {
 uint32_t FBXgetSize(const void* data, size_t length) { return length < FBX_HEADER_BYTES ? 0 : FBXgetSize(data); }
 
 void FBXcopyBytes(uint8_t* destination, const uint8_t* source, size_t count) {
+  // Apart regions copy in one go; an overlap must go byte by byte to repeat its pattern.
+  if (destination >= source + count) {
+    std::memcpy(destination, source, count);
+    return;
+  }
   for (size_t i = 0; i < count; ++i) destination[i] = source[i];
 }
 
@@ -52,9 +57,9 @@ size_t FBXdecodeBlock(FbxDecoder& s) {
   uint8_t control = 0;
   int tagsLeft = 0;
   for (;;) {
+    // A stream may end right after its last data once everything is unpacked.
+    if (s.InPos >= s.InLen && s.OutPos == s.OutLen && s.OutPos > start) return s.OutPos - start;
     if (tagsLeft == 0) {
-      // A stream may end right after its last data once everything is unpacked.
-      if (s.InPos >= s.InLen && s.OutPos == s.OutLen && s.OutPos > start) return s.OutPos - start;
       if (!takeByte(s, control)) break;
       tagsLeft = 4;
     }
