@@ -15,7 +15,8 @@ struct CommandRow {
 };
 
 constexpr CommandRow kCommands[] = {
-    {"run", TOOLrun, "run GAME_DIR --ticks N [--input FILE]"},
+    {"run", TOOLrun, "run GAME_DIR --ticks N [--input FILE] [--global-flag N]..."},
+    {"gblsave", TOOLgblsave, "gblsave write OUT [--flag N=0|1]... [--value N=V]... | gblsave show FILE [--flag N]... [--value N]..."},
 };
 
 int usage() {
