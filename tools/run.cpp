@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "gamestate/global_data.h"
 #include "host/input.h"
 #include "host/window.h"
 #include "shell/app.h"
@@ -25,6 +26,11 @@ bool parseCount(std::string_view text, int64_t& out) {
   return ec == std::errc{} && end == text.data() + text.size() && out > 0;
 }
 
+bool parseFlagNumber(std::string_view text, int64_t& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc{} && end == text.data() + text.size() && out >= 0 && out < SAV_FLAG_COUNT;
+}
+
 }  // namespace
 
 int TOOLrun(std::span<const std::string_view> args) {
@@ -34,6 +40,7 @@ int TOOLrun(std::span<const std::string_view> args) {
   options.virtualClock = true;
   bool haveDir = false, haveTicks = false;
   std::string inputFile;
+  std::vector<int32_t> globalFlags;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view a = args[i];
     if (a == "--ticks") {
@@ -44,6 +51,12 @@ int TOOLrun(std::span<const std::string_view> args) {
     } else if (a == "--input") {
       if (i + 1 >= args.size()) return TOOLfail("--input needs a file");
       inputFile = TOOLabsolutePath(args[++i]);
+    } else if (a == "--global-flag") {
+      int64_t n = 0;
+      if (i + 1 >= args.size() || !parseFlagNumber(args[i + 1], n))
+        return TOOLfail("--global-flag needs a flag number 0 to 3199");
+      globalFlags.push_back(static_cast<int32_t>(n));
+      ++i;
     } else if (!a.starts_with("--") && !haveDir) {
       options.gameDir = TOOLabsolutePath(a);
       haveDir = true;
@@ -71,5 +84,6 @@ int TOOLrun(std::span<const std::string_view> args) {
   const int32_t code = WinMain(options);
   std::printf("ticks %lld frames %lld exit 0x%04X\n", static_cast<long long>(Frame.TicksRun),
               static_cast<long long>(Frame.FramesRendered), static_cast<unsigned>(code));
+  for (int32_t n : globalFlags) std::printf("global flag %d %d\n", n, SAVtestGlobalFlag(n));
   return 0;
 }

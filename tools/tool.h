@@ -30,3 +30,5 @@ int TOOLread(std::span<const std::string_view> args);
 int TOOLfbx(std::span<const std::string_view> args);
 int TOOLscramble(std::span<const std::string_view> args);
 int TOOLunscramble(std::span<const std::string_view> args);
+
+int TOOLgblsave(std::span<const std::string_view> args);

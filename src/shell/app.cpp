@@ -158,6 +158,8 @@ int APPinit(int flag) {
 
 void APPshutdown(int flag) {
   AppServices& s = Services;
+  // A change since the last tick (a display-mode switch) is not to be lost at exit.
+  SAVflushGlobalSave();
   if (REGget(REG_PAGE_HOOK) & 0x10000) {
     if (s.SAVrefreshThumbnail()) s.SAVpushSnapshot();
   }
@@ -239,6 +241,7 @@ int32_t startAndRun(const AppOptions& options) {
   TextSettings.SmoothTextOff = SAVgetGlobalValue(SAV_VAL_SMOOTH) == 0 ? 1 : 0;
   REGset(REG_TEXT_OPTION, SAVgetGlobalValue(SAV_VAL_TEXT_OPTION));
   TextSettings.TextOption = SAVgetGlobalValue(SAV_VAL_TEXT_OPTION);
+  REGset(11, 0);
   App.UseDiKeyboard = App.UseDiMouse = App.UseDiJoystick = 1;
 
   Services.APPdesktopInit();

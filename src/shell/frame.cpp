@@ -1,6 +1,7 @@
 // Frame loop and frame step: the fixed logic clock with lateness catch-up.
 #include "shell/frame.h"
 
+#include "gamestate/global_data.h"
 #include "gamestate/registers.h"
 #include "host/clock.h"
 #include "host/window.h"
@@ -95,6 +96,8 @@ int APPframe(int32_t ticks) {
       Services.GUIupdate();
       Services.CHPupdateAll();
     }
+    // The tick's changes of the global data are written once, whatever their number.
+    SAVflushGlobalSave();
 
     ++f.TicksLastFrame;
     f.FrameRendered = 0;

@@ -12,7 +12,7 @@ struct AppServices {
   int32_t (*SCMsetKeyMode)(int32_t mode);
   void (*SCMderiveKey)(uint32_t value);
   int32_t (*SCMsetTrailerKeyMode)(int32_t mode);
-  void (*SAVloadGlobalSave)();
+  int (*SAVloadGlobalSave)();
   void (*APPdesktopInit)();
   int (*APPsaveDesktop)();
   int (*DSLcreate)(HostWindow window, uint32_t flags);

@@ -52,7 +52,10 @@ void installRecordingServices() {
     Recorder.calls.push_back("SCMsetTrailerKeyMode " + std::to_string(m));
     return m;
   };
-  s.SAVloadGlobalSave = [] { note("SAVloadGlobalSave"); };
+  s.SAVloadGlobalSave = [] {
+    note("SAVloadGlobalSave");
+    return 0;
+  };
   s.APPdesktopInit = [] { note("APPdesktopInit"); };
   s.APPsaveDesktop = [] { note("APPsaveDesktop"); return 1; };
   s.DSLcreate = [](HostWindow, uint32_t flags) {

@@ -1,0 +1,56 @@
+// The page index: for every page number, the registered script that holds it, where its
+// IPageStart statement stands in that script's code, and the page's flags.
+#pragma once
+#include <cstdint>
+
+enum : uint32_t {
+  PAGE_COUNT = 40000,
+  PAGE_INFO_SIZE = 8 + 3 * 4 * PAGE_COUNT,  // a FILETIME, then the three tables
+  PAGE_INSTRUCTION_BYTES = 8,
+  PAGE_CMD_IPAGESTART = 350,  // the command table row of IPageStart
+};
+
+struct PageIndexState {
+  int32_t PageScriptKey[PAGE_COUNT] = {};  // file-registry key (stored form) of the script
+  int32_t PageStartPos[PAGE_COUNT] = {};   // byte offset of the IPageStart's first operand
+  int32_t PageFlags[PAGE_COUNT] = {};
+  void reset() { *this = PageIndexState{}; }
+};
+extern PageIndexState PageIndex;
+
+// What the rebuild needs of the script engine: the engine puts its own functions here.
+struct PageIndexScriptAccess {
+  int32_t (*FindLoaded)(int32_t slot, const char* name);  // SCRfindLoaded
+  int32_t (*Load)(int32_t slot, const char* name);        // SCRload; 0 on failure
+  void (*FreeSlot)(int32_t slot);                          // SCRfreeSlot
+  // The loaded code of a slot: its first instruction and its size in bytes; null when none.
+  const uint8_t* (*Code)(int32_t slot, uint32_t* bytes);
+};
+extern PageIndexScriptAccess PageIndexScripts;
+// Puts the stand-ins back (they load no script).
+void PAGEresetScriptAccess();
+
+// Page words that page start and the text engine keep, which the page reset sets.
+struct PageWordsState {
+  int32_t PageWasRead = 0;
+  int32_t PrevPageWasRead = 0;
+  int32_t TextPageState = 0;   // the text engine's page state word
+  int32_t TextLinePos[2] = {};  // its two line-position words
+  int32_t VoicePlayed = 0;     // a voice was played on this page
+  void reset() { *this = PageWordsState{}; }
+};
+extern PageWordsState PageWords;
+
+// Loads "PageInfo" (resource kind "ScrBin") or, when it is missing or of another size,
+// rebuilds the index from the compiled scripts of the registered ".gks" files. Answers 1.
+int PAGEloadInfo();
+// Indexes the IPageStart statements of one script's code under the file-registry key.
+void PAGEindexCode(int32_t key, const uint8_t* code, uint32_t codeBytes);
+// codeStart + the page's start offset, and its flags into flagsOut when given; null (flags 0)
+// for a page outside the index or an offset that does not fall on an instruction of the code.
+const uint8_t* PAGEfindLocation(const uint8_t* codeStart, uint32_t codeBytes, int32_t page, int32_t* flagsOut);
+
+// ---- script commands ----
+
+void PAGEcmdPageInit();
+void PAGEcmdPageReset();
