@@ -1,6 +1,8 @@
 // The one game window, its message queue and the modal message box.
 #include "host/window.h"
 
+#include "host/sdl_window.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -132,6 +134,8 @@ void HOSTdestroyWindow() {
 bool HOSTwindowExists() { return W.window != nullptr; }
 
 HostWindow HOSTwindowHandle() { return W.window; }
+
+SDL_Window* HOSTsdlWindow() { return W.window; }
 
 void HOSTshowWindow(bool show) {
   if (!W.window) return;

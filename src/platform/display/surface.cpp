@@ -224,9 +224,9 @@ int DXGLrestoreSurf(int32_t slot) {
   if (!s) return 0;
   if (isHeap(*s)) return 1;
   if (!s->backup) return 0;
-  if (isDdraw(*s) && s->interface) {
-    // The surface survived: only its pixels come back.
-    copyRowsIn(*s, s->backup, s->interface);
+  if (uint8_t* live = buffer(*s)) {
+    // The surface kept its buffer (or was made anew with the same size): only the pixels come back.
+    copyRowsIn(*s, s->backup, live);
     std::free(s->backup);
     s->backup = nullptr;
     return 1;
