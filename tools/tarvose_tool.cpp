@@ -15,7 +15,8 @@ struct CommandRow {
 };
 
 constexpr CommandRow kCommands[] = {
-    {"run", TOOLrun, "run GAME_DIR --ticks N"},
+    {"run", TOOLrun, "run GAME_DIR --ticks N [--frame FILE.png]"},
+    {"picture", TOOLpicture, "picture IN OUT.png"},
 };
 
 int usage() {

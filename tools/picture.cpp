@@ -1,0 +1,42 @@
+// tarvose-tool picture: decodes one picture file with the loader's own decoders and writes
+// the surface as an RGBA PNG.
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/display/picture.h"
+#include "platform/display/surface.h"
+#include "tools/png_file.h"
+#include "tools/tool.h"
+
+namespace {
+
+bool endsWithFbx(std::string_view path) {
+  if (path.size() < 4) return false;
+  std::string ext(path.substr(path.size() - 4));
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".fbx";
+}
+
+}  // namespace
+
+int TOOLpicture(std::span<const std::string_view> args) {
+  if (args.size() != 2) return TOOLfail("usage: tarvose-tool picture IN OUT.png");
+  const std::string in(args[0]), out(args[1]);
+  if (endsWithFbx(in)) return TOOLfail("picture: FBX not supported yet");
+  std::ifstream f(in, std::ios::binary);
+  if (!f) return TOOLfail("picture: cannot read " + in);
+  const std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  int32_t width = 0, height = 0;
+  bool png = false;
+  if (!IMGpictureSize(data, width, height, png)) return TOOLfail("picture: not a readable BMP or PNG: " + in);
+  Surface* s = DXGLnewSurface(width, height, SURF_HEAP);
+  if (!s) return TOOLfail("picture: picture too large: " + in);
+  const bool decoded = IMGdecodePicture(*s, data, png) != 0;
+  const bool written = decoded && (width == 0 || height == 0 || TOOLwritePng(out, s->pixels, width, height, s->pitch, false));
+  DXGLdeleteSurface(s);
+  if (!decoded) return TOOLfail("picture: decoding failed: " + in);
+  if (!written) return TOOLfail("picture: cannot write " + out);
+  return 0;
+}
