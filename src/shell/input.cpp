@@ -8,3 +8,5 @@ void INPactivate(int) {}
 void INPupdate() {}
 void INPclearButtons(int, int) {}
 void INPprimeKeyStates() {}
+// Stand-in until the cursors land: the host's own arrow stays.
+void INPupdateCursor(int) {}

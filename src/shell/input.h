@@ -13,3 +13,5 @@ void INPupdate();
 void INPclearButtons(int current, int raw);
 // Reads the state of every key once, so that presses made before the start are not new.
 void INPprimeKeyStates();
+// Shows the cursor the current state asks for; force also when nothing changed.
+void INPupdateCursor(int force);
