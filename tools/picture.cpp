@@ -31,10 +31,11 @@ int TOOLpicture(std::span<const std::string_view> args) {
   int32_t width = 0, height = 0;
   bool png = false;
   if (!IMGpictureSize(data, width, height, png)) return TOOLfail("picture: not a readable BMP or PNG: " + in);
+  if (width == 0 || height == 0) return TOOLfail("picture: the picture has no pixels: " + in);
   Surface* s = DXGLnewSurface(width, height, SURF_HEAP);
   if (!s) return TOOLfail("picture: picture too large: " + in);
   const bool decoded = IMGdecodePicture(*s, data, png) != 0;
-  const bool written = decoded && (width == 0 || height == 0 || TOOLwritePng(out, s->pixels, width, height, s->pitch, false));
+  const bool written = decoded && TOOLwritePng(out, s->pixels, width, height, s->pitch, false);
   DXGLdeleteSurface(s);
   if (!decoded) return TOOLfail("picture: decoding failed: " + in);
   if (!written) return TOOLfail("picture: cannot write " + out);

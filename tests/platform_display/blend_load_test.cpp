@@ -92,3 +92,18 @@ TEST_F(BlendLoadTest, MaskedLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BlendLoadTest, AQueuedBitInAMaskedLoadStillLoadsAtOnce) {
+  store()["Graph\\pic.BMP"] = bmp(1, 1, 32, {}, {10, 20, 30, 0});
+  store()["Graph\\full.BMP"] = bmp(1, 1, 32, {}, {255, 255, 255, 255});
+  ASSERT_EQ(DXGLcreateSurf(1, 1, 1, int32_t(SURF_HEAP)), 1);
+  ASSERT_EQ(DXGLcreateSurf(2, 1, 1, int32_t(SURF_HEAP)), 1);
+  ASSERT_EQ(DXGLloadSurfMask(1, 2, 0, 0, "pic", "full", int32_t(SURF_ASYNC)), 1);
+  EXPECT_EQ(pixel(1, 0, 0) & 0xFFFFFF, 0x1E140Au);
+  EXPECT_FALSE(Loader.LoadQueue[SURF_PRIMARY].flags & SURF_ASYNC);
+  EXPECT_FALSE(Loader.LoadQueue[SURF_BACK].flags & SURF_ASYNC);
+}
+
+}  // namespace

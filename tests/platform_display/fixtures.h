@@ -38,7 +38,7 @@ inline std::vector<uint8_t> bmp(int32_t width, int32_t height, int bits, const s
   put32(v, 22, uint32_t(height));
   put16(v, 26, 1);
   put16(v, 28, uint32_t(bits));
-  std::memcpy(v.data() + 54, palette.data(), palette.size());
+  if (!palette.empty()) std::memcpy(v.data() + 54, palette.data(), palette.size());
   v.insert(v.end(), rows.begin(), rows.end());
   put32(v, 2, uint32_t(v.size()));
   return v;

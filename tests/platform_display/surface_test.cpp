@@ -62,6 +62,7 @@ TEST_F(SurfaceTest, GeometryOfASmallSurface) {
   EXPECT_EQ(DXGLcreateSurf(3, -1, 2, 0), 0);
   EXPECT_EQ(DXGLsurf(3), nullptr);  // creation released the old surface
   EXPECT_EQ(DXGLcreateSurf(3, 1 << 20, 1 << 20, 0), 0);
+  EXPECT_EQ(DXGLcreateSurf(3, 1716339200, 0, 0), 0);  // no pixels, but a row too wide to address
 }
 
 TEST_F(SurfaceTest, DeviceContextsOnlyForDirectDrawSurfaces) {

@@ -112,18 +112,21 @@ int DXGLloadSurfMask(int32_t colourSurface, int32_t alphaSurface, int32_t x, int
   // The loader stays parked for the whole call, while the screen slots are borrowed.
   ++Loader.LoaderHold;
   DXGLpauseLoader(1);
+  // The pictures are needed now: a queued-load bit would leave the borrowed slots empty
+  // while they are composed, and load into the screen slots later.
+  const int32_t loadFlags = int32_t(uint32_t(flags) & ~SURF_ASYNC);
   char picturePath[LOAD_NAME_CAPACITY], maskPath[LOAD_NAME_CAPACITY];
   int32_t width = 0, height = 0;
   int result = 0;
   {
     Borrowed picSlot(SURF_PRIMARY);
     const int32_t saveOff = Surfaces.LoadRecordingOff.exchange(1);
-    bool ok = resolve(picture, picturePath) && DXGLloadSurf(SURF_PRIMARY, picturePath, flags);
+    bool ok = resolve(picture, picturePath) && DXGLloadSurf(SURF_PRIMARY, picturePath, loadFlags);
     if (ok) {
       Borrowed maskSlot(SURF_BACK);
-      ok = resolve(mask, maskPath) && DXGLloadSurf(SURF_BACK, maskPath, flags);
+      ok = resolve(mask, maskPath) && DXGLloadSurf(SURF_BACK, maskPath, loadFlags);
       Surfaces.LoadRecordingOff = saveOff;
-      if (ok) {
+      if (ok && DXGLsurf(SURF_PRIMARY) && DXGLsurf(SURF_BACK)) {
         Surface& pic = *DXGLsurf(SURF_PRIMARY);
         Surface& msk = *DXGLsurf(SURF_BACK);
         DXGLlockSurf(SURF_PRIMARY, 1);

@@ -74,7 +74,9 @@ uint32_t DXGLstoredFlags(int32_t surface, uint32_t flags) {
 }
 
 Surface* DXGLnewSurface(int32_t width, int32_t height, uint32_t flags) {
-  if (width < 0 || height < 0 || int64_t(width) * height > kMaxSurfacePixels) return nullptr;
+  if (width < 0 || height < 0 || width > kMaxSurfacePixels || height > kMaxSurfacePixels ||
+      int64_t(width) * height > kMaxSurfacePixels)
+    return nullptr;
   auto* s = static_cast<Surface*>(std::calloc(1, sizeof(Surface)));
   if (!s) return nullptr;
   new (s) Surface{};
