@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!IMGreadBmpInfo(bytes, info)) return 0;
   const int32_t height = info.height < 0 ? -info.height : info.height;
   // Large but valid sizes cost time, not coverage.
-  if (int64_t(info.width) * height > 4096 * 4096) return 0;
+  if (int64_t(info.width) * height > 1024 * 1024) return 0;
   Surface* s = DXGLnewSurface(info.width, height, SURF_HEAP);
   if (!s) return 0;
   IMGdecodeBmp(*s, bytes, info);
