@@ -220,4 +220,16 @@ TEST_F(PictureTest, BrokenPngFailsAndLeavesZeroedPixels) {
   EXPECT_EQ(IMGdecodePng(pixels.data(), 3, 8, data.data(), data.size()), 0);  // refused: not 4 bytes
 }
 
+TEST_F(PictureTest, ForgedChunkLengthFailsCleanly) {
+  std::vector<uint8_t> data = png(spec(1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}));
+  // Before IEND (the last 12 bytes): a text chunk that says it holds 2 GB.
+  const std::vector<uint8_t> forged = {0x7F, 0xFF, 0xFF, 0x00, 't', 'E', 'X', 't', 'a', 0, 'b'};
+  data.insert(data.end() - 12, forged.begin(), forged.end());
+  std::vector<uint8_t> pixels(4, 0xAB);
+  // Refused before anything of that size is allocated (the fuzz target watches the
+  // allocation itself); the decode fails with its pixels zeroed.
+  EXPECT_EQ(IMGdecodePng(pixels.data(), 4, 4, data.data(), data.size()), 0);
+  EXPECT_EQ(pixels, std::vector<uint8_t>(4, 0));
+}
+
 }  // namespace

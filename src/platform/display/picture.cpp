@@ -126,6 +126,7 @@ constexpr ConverterRow kConverters[] = {
 // --- PNG ---------------------------------------------------------------------------------
 
 constexpr size_t kPngSignature = 8;
+constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
 
 struct PngSource {
   const uint8_t* data;
@@ -144,6 +145,12 @@ void IMGpngReadProc(png_structp png, png_bytep out, png_size_t count) {
 void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void pngWarning(png_structp, png_const_charp) {}
 
+// Every block libpng asks for is bounded: a forged length then ends the decode as an
+// out-of-memory error instead of reserving gigabytes.
+constexpr png_alloc_size_t kMaxPngBlock = 64 * 1024 * 1024;
+png_voidp pngMalloc(png_structp, png_alloc_size_t size) { return size <= kMaxPngBlock ? std::malloc(size) : nullptr; }
+void pngFree(png_structp, png_voidp block) { std::free(block); }
+
 bool isPng(const uint8_t* data, size_t length) {
   return data && length >= kPngSignature && png_sig_cmp(data, 0, kPngSignature) == 0;
 }
@@ -154,11 +161,15 @@ struct PngReader {
   png_infop endInfo = nullptr;
   PngSource src{};
   PngReader(const uint8_t* data, size_t length) : src{data, length, 0} {
-    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning, nullptr, pngMalloc,
+                                   pngFree);
     if (!png) return;
     info = png_create_info_struct(png);
     endInfo = png_create_info_struct(png);
     png_set_read_fn(png, &src, IMGpngReadProc);
+    // A chunk's stated length is allocated before its data is read: a cut or forged file
+    // must not ask for gigabytes. Nothing the decode needs comes near this size.
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
   }
   ~PngReader() { png_destroy_read_struct(&png, &info, &endInfo); }
   bool ok() const { return png && info && endInfo; }
