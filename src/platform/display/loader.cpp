@@ -149,6 +149,8 @@ void LoaderState::reset() {
   LoaderHold = 0;
 }
 
+LoaderState::~LoaderState() { DXGLstopLoader(); }
+
 void DXGLstopLoader() {
   if (!Loader.LoaderThread.joinable()) return;
   Loader.LoaderStop = true;

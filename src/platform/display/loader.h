@@ -38,6 +38,8 @@ struct LoaderState {
   std::thread LoaderThread;
   // Ends the thread and empties the queue.
   void reset();
+  // A thread still running at exit is ended first, never left to terminate the process.
+  ~LoaderState();
 };
 extern LoaderState Loader;
 
