@@ -1,15 +1,19 @@
 // tarvose-tool run: the engine headless on a virtual clock, for reproducible runs.
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "gamestate/global_data.h"
 #include "host/input.h"
 #include "host/window.h"
+#include "platform/display/surface.h"
 #include "shell/app.h"
 #include "shell/frame.h"
+#include "shell/services.h"
 #include "tools/input_script.h"
+#include "tools/png_file.h"
 #include "tools/tool.h"
 
 namespace {
@@ -31,6 +35,21 @@ bool parseFlagNumber(std::string_view text, int64_t& out) {
   return ec == std::errc{} && end == text.data() + text.size() && out >= 0 && out < SAV_FLAG_COUNT;
 }
 
+// What the player sees after the last present: the primary surface as the present left it,
+// kept aside because shutdown releases the screen surfaces. Black until the first present.
+std::vector<uint8_t> lastFrame;
+int (*enginePresent)(int, const Rect*, int) = nullptr;
+
+int presentAndKeep(int backBufferIndex, const Rect* rects, int count) {
+  const int result = enginePresent(backBufferIndex, rects, count);
+  const Surface* primary = DXGLsurf(SURF_PRIMARY);
+  if (!primary || primary->width != 800 || primary->height != 600 || !primary->interface) return result;
+  for (int32_t y = 0; y < 600; ++y)
+    std::memcpy(lastFrame.data() + size_t(y) * 800 * 4, primary->interface + size_t(primary->pitch) * size_t(y),
+                800 * 4);
+  return result;
+}
+
 }  // namespace
 
 int TOOLrun(std::span<const std::string_view> args) {
@@ -41,6 +60,7 @@ int TOOLrun(std::span<const std::string_view> args) {
   bool haveDir = false, haveTicks = false;
   std::string inputFile;
   std::vector<int32_t> globalFlags;
+  std::string framePath;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view a = args[i];
     if (a == "--ticks") {
@@ -57,6 +77,9 @@ int TOOLrun(std::span<const std::string_view> args) {
         return TOOLfail("--global-flag needs a flag number 0 to 3199");
       globalFlags.push_back(static_cast<int32_t>(n));
       ++i;
+    } else if (a == "--frame") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return TOOLfail("--frame needs a file name");
+      framePath = TOOLabsolutePath(args[++i]);
     } else if (!a.starts_with("--") && !haveDir) {
       options.gameDir = TOOLabsolutePath(a);
       haveDir = true;
@@ -64,7 +87,7 @@ int TOOLrun(std::span<const std::string_view> args) {
       return TOOLfail("run: unknown argument " + std::string(a));
     }
   }
-  if (!haveDir || !haveTicks) return TOOLfail("usage: tarvose-tool run GAME_DIR --ticks N [--input FILE]");
+  if (!haveDir || !haveTicks) return TOOLfail("usage: tarvose-tool run GAME_DIR --ticks N [--input FILE] [--frame FILE.png] [--global-flag N]...");
 
   Timed.clear();
   NextTimed = 0;
@@ -81,7 +104,17 @@ int TOOLrun(std::span<const std::string_view> args) {
   HOSTpostMessage(WM_ACTIVATEAPP, 1, 0);
   HOSTpostMessage(WM_ACTIVATE, 1, 0);
 
+  if (!framePath.empty()) {
+    lastFrame.assign(size_t(800) * 600 * 4, 0);
+    enginePresent = Services.DXGLpresent;
+    Services.DXGLpresent = presentAndKeep;
+  }
   const int32_t code = WinMain(options);
+  if (!framePath.empty()) {
+    Services.DXGLpresent = enginePresent;
+    if (!TOOLwritePng(framePath, lastFrame.data(), 800, 600, 800 * 4, true))
+      return TOOLfail("run: cannot write " + framePath);
+  }
   std::printf("ticks %lld frames %lld exit 0x%04X\n", static_cast<long long>(Frame.TicksRun),
               static_cast<long long>(Frame.FramesRendered), static_cast<unsigned>(code));
   for (int32_t n : globalFlags) std::printf("global flag %d %d\n", n, SAVtestGlobalFlag(n));

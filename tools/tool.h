@@ -32,3 +32,4 @@ int TOOLscramble(std::span<const std::string_view> args);
 int TOOLunscramble(std::span<const std::string_view> args);
 
 int TOOLgblsave(std::span<const std::string_view> args);
+int TOOLpicture(std::span<const std::string_view> args);

@@ -23,7 +23,7 @@ extern RestoreListsState RestoreLists;
 
 // One recorded surface operation: six words whose meaning the surface layer gives.
 struct SurfOpRecord {
-  int32_t Words[6];
+  uint32_t Words[6];
 };
 static_assert(sizeof(SurfOpRecord) == 24, "SurfOpRecord keeps its stored layout");
 

@@ -2,6 +2,7 @@
 #include "host/window.h"
 
 #include "host/sdl_input.h"
+#include "host/sdl_window.h"
 
 #include <SDL.h>
 
@@ -155,6 +156,8 @@ bool HOSTwindowExists() { return W.window != nullptr; }
 
 HostWindow HOSTwindowHandle() { return W.window; }
 
+SDL_Window* HOSTsdlWindow() { return W.window; }
+
 void HOSTshowWindow(bool show) {
   if (!W.window) return;
   if (show) SDL_ShowWindow(W.window);
@@ -174,6 +177,37 @@ void HOSTdesktopSize(int& width, int& height) {
   }
   width = 800;
   height = 600;
+}
+
+bool HOSTwindowFrame(HostWindowFrame& frame) {
+  frame = HostWindowFrame{};
+  if (!W.window) return false;
+  int x = 0, y = 0, w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowPosition(W.window, &x, &y);
+  SDL_GetWindowSize(W.window, &w, &h);
+  if (SDL_GetWindowBordersSize(W.window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  frame = HostWindowFrame{x - left, y - top, left, top, right, bottom, w, h};
+  return true;
+}
+
+void HOSTmoveWindow(int x, int y) {
+  if (!W.window) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(W.window, &top, &left, &bottom, &right) != 0) top = left = 0;
+  SDL_SetWindowPosition(W.window, x + left, y + top);
+}
+
+void HOSTworkArea(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {
+  SDL_Rect r{0, 0, 800, 600};
+  if (W.videoUp && SDL_GetDisplayUsableBounds(0, &r) != 0) {
+    int w = 800, h = 600;
+    HOSTdesktopSize(w, h);
+    r = SDL_Rect{0, 0, w, h};
+  }
+  left = r.x;
+  top = r.y;
+  right = r.x + r.w;
+  bottom = r.y + r.h;
 }
 
 bool HOSTpeekMessage(HostMsg& msg, bool remove) {

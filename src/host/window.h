@@ -26,8 +26,20 @@ enum : uint32_t {
   WM_ACTIVATEAPP = 0x001C,
   WM_SETCURSOR = 0x0020,
   WM_SYSKEYDOWN = 0x0104,
+  WM_IME_STARTCOMPOSITION = 0x010D,
+  WM_IME_ENDCOMPOSITION = 0x010E,
+  WM_IME_COMPOSITION = 0x010F,
   WM_SYSCOMMAND = 0x0112,
+  WM_INITMENU = 0x0116,
   WM_MOUSEWHEEL = 0x020A,
+  WM_IME_SETCONTEXT = 0x0281,
+  WM_IME_NOTIFY = 0x0282,
+  WM_IME_CONTROL = 0x0283,
+  WM_IME_COMPOSITIONFULL = 0x0284,
+  WM_IME_SELECT = 0x0285,
+  WM_IME_CHAR = 0x0286,
+  WM_IME_KEYDOWN = 0x0290,
+  WM_IME_KEYUP = 0x0291,
 };
 
 enum : uint32_t {
@@ -58,6 +70,18 @@ HostWindow HOSTwindowHandle();
 void HOSTshowWindow(bool show);
 void HOSTwarpMouseToClient(int x, int y);
 void HOSTdesktopSize(int& width, int& height);
+// The window's outer frame: its top-left corner on the screen and the border widths around
+// the client area (all 0 where the window manager tells nothing, as under the dummy driver).
+struct HostWindowFrame {
+  int32_t left = 0, top = 0;
+  int32_t borderLeft = 0, borderTop = 0, borderRight = 0, borderBottom = 0;
+  int32_t clientWidth = 0, clientHeight = 0;
+};
+bool HOSTwindowFrame(HostWindowFrame& frame);
+// Moves the window so that its outer frame's top-left corner is at x, y.
+void HOSTmoveWindow(int x, int y);
+// The desktop's usable area (without panels), left, top, right, bottom.
+void HOSTworkArea(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
 
 // Pumps SDL events into the queue, then looks at its front; with remove, takes it.
 bool HOSTpeekMessage(HostMsg& msg, bool remove);

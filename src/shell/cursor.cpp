@@ -39,11 +39,6 @@ void setFile(const std::string& path) {
   std::memcpy(Cursor.CursorFile, kept.data(), kept.size());
 }
 
-void drop() {
-  if (Cursor.CursorHandle) HOSTfreeCursor(Cursor.CursorHandle);
-  Cursor.CursorHandle = 0;
-}
-
 // The first of the candidate places that holds the file, for one extension.
 bool findIn(const std::string& n, std::string& found) {
   std::vector<std::string> places{n, "Cursor\\" + n};
@@ -76,9 +71,14 @@ HostCursor loadFile(const std::string& path) {
 
 }  // namespace
 
+void INPdropCursor() {
+  if (Cursor.CursorHandle) HOSTfreeCursor(Cursor.CursorHandle);
+  Cursor.CursorHandle = 0;
+}
+
 void INPloadCursor(const char* name) {
   if (!name || !*name) {
-    drop();
+    INPdropCursor();
     std::memset(Cursor.CursorFile, 0, sizeof Cursor.CursorFile);
     return;
   }
@@ -94,7 +94,7 @@ void INPloadCursor(const char* name) {
   HOSTcutSjis(kept, CURSOR_FILE_BYTES - 1);
   if (sameText(kept.c_str(), Cursor.CursorFile)) return;  // already loaded
 
-  drop();
+  INPdropCursor();
   Cursor.CursorHandle = loadFile(path);
   if (Cursor.CursorHandle) {
     setFile(path);

@@ -1,5 +1,13 @@
 // Display-mode switches and desktop preservation.
 #pragma once
+#include <cstdint>
+
+struct DesktopState {
+  // A switch or rebuild is in progress; a second request is ignored meanwhile.
+  int32_t ModeSwitching = 0;
+  void reset() { *this = DesktopState{}; }
+};
+extern DesktopState Desktop;
 
 void APPdesktopInit();
 int APPsaveDesktop();

@@ -20,3 +20,5 @@ int IMEattach(HostWindow window);
 int IMEdetach();
 // The per-frame alignment of the input method with the requests.
 int IMEsync();
+// Looks at an input-method message first: nonzero when it was handled, with result set.
+int IMEfilterMessage(uint32_t* message, uint64_t* wParam, int64_t* lParam, int64_t* result);

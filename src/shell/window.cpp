@@ -5,15 +5,21 @@
 #include "gamestate/popup.h"
 #include "gamestate/registers.h"
 #include "host/codepage.h"
+#include "platform/display/display.h"
+#include "platform/display/surface.h"
 #include "shell/app.h"
+#include "shell/cursor.h"
 #include "shell/desktop.h"
 #include "shell/frame.h"
+#include "shell/ime.h"
 #include "shell/input.h"
 #include "sound/movie.h"
 
 WindowState Window;
 
 namespace {
+
+constexpr int32_t kSavedOffset = 0x10000;  // a saved coordinate of 0 means none saved
 
 void shutdownSequence() {
   App.ProcessingEnabled = 0;
@@ -23,6 +29,7 @@ void shutdownSequence() {
     // The next start is full screen again, although this one ends windowed.
     SAVsetGlobalFlag(SAV_FLAG_FULLSCREEN);
   }
+  INPdropCursor();
   APPshutdown(0);
   App.EngineRunning = 0;
   HOSTpostQuitMessage(1);
@@ -51,6 +58,39 @@ void altEnter() {
   App.ProcessingEnabled = 1;
 }
 
+void modeSwitched(uint64_t fullScreen) {
+  if (!Frame.AppClosing) HOSTshowWindow(true);
+  APPplaceWindow(0);
+  if (!Frame.AppClosing) {
+    if (fullScreen) SAVsetGlobalFlag(SAV_FLAG_FULLSCREEN);
+    else SAVclearGlobalFlag(SAV_FLAG_FULLSCREEN);
+    REGset(REG_MODE_CHANGED, 1);
+  }
+  Surfaces.LoadRecordingOff = 0;
+  if (App.EngineRunning) APPpresentRect(nullptr);
+  Desktop.ModeSwitching = 0;
+}
+
+WindowMetrics measure() {
+  WindowMetrics m;
+  HostWindowFrame f;
+  HOSTwindowFrame(f);
+  m.frameLeft = f.borderLeft;
+  m.clientRight = f.left + f.borderLeft + 800;
+  m.caption = f.borderTop;
+  m.windowWidth = 800 + f.borderLeft + f.borderRight;
+  m.windowHeight = 600 + f.borderTop + f.borderBottom;
+  HOSTworkArea(m.workLeft, m.workTop, m.workRight, m.workBottom);
+  return m;
+}
+
+void centred(const WindowMetrics& m, int32_t& x, int32_t& y) {
+  int w = 800, h = 600;
+  HOSTdesktopSize(w, h);
+  x = (w - m.windowWidth) / 2;
+  y = (h - m.windowHeight) / 2;
+}
+
 }  // namespace
 
 int APPcreateWindow(int) {
@@ -58,19 +98,71 @@ int APPcreateWindow(int) {
   if (!HOSTcreateWindow(title.c_str(), 800, 600, APPwndProc)) return 0;
   App.MainWindow = HOSTwindowHandle();
   APPplaceWindow(0);
+  APPsetWindowStyle(App.FullScreen);
   return 1;
 }
 
-// The host window keeps its 800x600 client area centred; saved positions come with the
-// window's own placement rules.
-void APPplaceWindow(int) {}
+// The host window has no caption or popup styles to change: full screen is the display
+// layer's desktop-sized window, set when the device opens.
+int APPsetWindowStyle(int fullScreen) { return fullScreen; }
 
-int64_t APPwndProc(uint32_t message, uint64_t wParam, int64_t) {
+void APPplaceWindow(int centre) {
+  if (App.FullScreen || !HOSTwindowExists()) return;
+  const WindowMetrics m = measure();
+  int32_t x = 0, y = 0;
+  if (centre) {
+    centred(m, x, y);
+    APPsaveWindowPos(x, y);
+  } else {
+    APPcalcWindowPos(x, y);
+  }
+  HOSTmoveWindow(x, y);
+}
+
+bool APPkeepOnWorkArea(int32_t& x, int32_t& y, const WindowMetrics& m) {
+  const int32_t x0 = x, y0 = y;
+  const int32_t B = m.frameLeft, C = m.clientRight, K = m.caption;
+  const int32_t h = (C - B) / 2;
+  if (x + C - h <= m.workLeft) x = m.workLeft;
+  if (x + h + B >= m.workRight) x = m.workRight - m.windowWidth;
+  if (y + K + B - K / 2 <= m.workTop) y = m.workTop;
+  if (y + K / 2 + B >= m.workBottom) y = m.workBottom - m.windowHeight;
+  return x != x0 || y != y0;
+}
+
+void APPcalcWindowPos(int32_t& x, int32_t& y) {
+  const WindowMetrics m = measure();
+  if (SAVgetGlobalValue(SAV_VAL_WINDOW_X) == 0 || SAVgetGlobalValue(SAV_VAL_WINDOW_Y) == 0) {
+    centred(m, x, y);
+    APPsaveWindowPos(x, y);
+  }
+  x = SAVgetGlobalValue(SAV_VAL_WINDOW_X) - kSavedOffset;
+  y = SAVgetGlobalValue(SAV_VAL_WINDOW_Y) - kSavedOffset;
+  if (APPkeepOnWorkArea(x, y, m)) APPsaveWindowPos(x, y);
+}
+
+void APPsaveWindowPos(int32_t x, int32_t y) {
+  SAVsetGlobalValue(SAV_VAL_WINDOW_X, x + kSavedOffset);
+  SAVsetGlobalValue(SAV_VAL_WINDOW_Y, y + kSavedOffset);
+}
+
+int64_t APPwndProc(uint32_t message, uint64_t wParam, int64_t lParam) {
+  if (Window.WheelRollMessage != 0 && message == Window.WheelRollMessage) {
+    Window.WheelAccum += static_cast<int32_t>(wParam);
+    return 0;
+  }
   switch (message) {
     case WM_DESTROY:
       if (App.EngineRunning) shutdownSequence();
       HOSTpostQuitMessage(1);
       return 0;
+    case WM_MOVE: {
+      HostWindowFrame f;
+      if (App.ProcessingEnabled && !App.FullScreen && HOSTwindowFrame(f) && f.clientWidth == 800 &&
+          f.clientHeight == 600)
+        APPsaveWindowPos(f.left, f.top);
+      return 0;
+    }
     case WM_CLOSE:
       if (App.EngineRunning) shutdownSequence();
       return 0;
@@ -79,19 +171,48 @@ int64_t APPwndProc(uint32_t message, uint64_t wParam, int64_t) {
       return 0;
     case WM_ACTIVATEAPP:
       Frame.AppActive = wParam ? 1 : 0;
+      if (!wParam && App.FullScreen && !Display.DisplayReopening && !Frame.AppClosing && !MovieReleasing)
+        APPsetWindowed();
       return 0;
     case WM_PAINT:
       if (App.ProcessingEnabled) APPpresentRect(nullptr);
       return 0;
+    case WM_SETCURSOR:
+      INPupdateCursor(1);
+      return 1;
     case WM_SYSKEYDOWN:
       if (wParam == VK_RETURN) altEnter();
       else if (wParam == VK_F4) REGset(REG_QUIT, 1);
+      // Alt and F10 alone do not open the system menu from the keyboard.
       return 0;
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_SETCONTEXT:
+    case WM_IME_NOTIFY:
+    case WM_IME_CONTROL:
+    case WM_IME_COMPOSITIONFULL:
+    case WM_IME_SELECT:
+    case WM_IME_CHAR:
+    case WM_IME_KEYDOWN:
+    case WM_IME_KEYUP: {
+      int64_t result = 0;
+      uint32_t m = message;
+      if (IMEfilterMessage(&m, &wParam, &lParam, &result)) return result;
+      return 0;
+    }
     case WM_SYSCOMMAND:
+      // Sizing and maximising are refused; minimise and restore are the host's own.
       if (wParam == SC_CLOSE) closeRequest();
+      return 0;
+    case WM_INITMENU:
+      // The host's system menu has no Size or Maximize items to grey.
       return 0;
     case WM_MOUSEWHEEL:
       Window.WheelAccum += static_cast<int16_t>((wParam >> 16) & 0xFFFF);
+      return 0;
+    case MSG_MODE_SWITCHED:
+      modeSwitched(wParam);
       return 0;
     default:
       return 0;

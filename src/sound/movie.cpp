@@ -1,6 +1,8 @@
 // Movie slots.
 #include "sound/movie.h"
 
+int32_t MovieReleasing = 0;
+
 // Stand-ins until movie playback lands: no movie ever plays.
 void MOVinit() {}
 void MOVshutdown() {}

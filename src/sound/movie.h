@@ -1,5 +1,9 @@
 // Movie slots.
 #pragma once
+#include <cstdint>
+
+// Set while MOVrelease tears a slot down.
+extern int32_t MovieReleasing;
 
 void MOVinit();
 void MOVshutdown();

@@ -1,0 +1,88 @@
+// The screen: an SDL renderer on the game window with one streaming texture of the frame.
+#include "host/display.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/sdl_window.h"
+
+namespace {
+
+struct DisplayHost {
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int width = 0;
+  int height = 0;
+};
+DisplayHost D;
+
+bool virtualDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
+}  // namespace
+
+int HOSTlistDisplayModes(HostDisplayMode* out, int capacity) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return -1;
+  const int n = SDL_GetNumDisplayModes(0);
+  if (n <= 0) return -1;
+  int count = 0;
+  for (int i = 0; i < n && count < capacity; ++i) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+    out[count++] = HostDisplayMode{mode.w, mode.h, mode.refresh_rate, int32_t(SDL_BITSPERPIXEL(mode.format))};
+  }
+  return count;
+}
+
+bool HOSTopenDisplay(int width, int height, bool fullScreen) {
+  HOSTcloseDisplay();
+  SDL_Window* window = HOSTsdlWindow();
+  if (!window) return false;
+  if (SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    std::fprintf(stderr, "host: full-screen switch failed: %s\n", SDL_GetError());
+  if (!fullScreen) SDL_SetWindowSize(window, width, height);
+  // A virtual video driver has no vertical blank to wait for, and no accelerated renderer.
+  const Uint32 flags = virtualDriver() ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
+  D.renderer = SDL_CreateRenderer(window, -1, flags);
+  if (!D.renderer && !virtualDriver()) D.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!D.renderer) {
+    std::fprintf(stderr, "host: renderer could not be created: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_RenderSetLogicalSize(D.renderer, width, height);
+  D.texture = SDL_CreateTexture(D.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (!D.texture) {
+    std::fprintf(stderr, "host: frame texture could not be created: %s\n", SDL_GetError());
+    HOSTcloseDisplay();
+    return false;
+  }
+  D.width = width;
+  D.height = height;
+  SDL_SetRenderDrawColor(D.renderer, 0, 0, 0, 255);
+  return true;
+}
+
+void HOSTcloseDisplay() {
+  if (D.texture) SDL_DestroyTexture(D.texture);
+  if (D.renderer) SDL_DestroyRenderer(D.renderer);
+  D = DisplayHost{};
+}
+
+bool HOSTdisplayOpen() { return D.texture != nullptr; }
+
+bool HOSTpresentFrame(const uint8_t* pixels, int pitch, const Rect& rect) {
+  if (!D.texture || !pixels) return false;
+  SDL_Rect r{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > D.width || r.y + r.h > D.height) return false;
+  // B,G,R,A bytes are ARGB8888 words on a little-endian machine.
+  if (SDL_UpdateTexture(D.texture, &r, pixels + size_t(pitch) * size_t(r.y) + size_t(r.x) * 4, pitch) != 0)
+    return false;
+  SDL_RenderClear(D.renderer);
+  SDL_RenderCopy(D.renderer, D.texture, nullptr, nullptr);
+  SDL_RenderPresent(D.renderer);
+  return true;
+}

@@ -1,0 +1,23 @@
+// The screen: an SDL renderer on the game window with one streaming texture of the frame,
+// letter-boxed when the window covers the desktop.
+#pragma once
+#include <cstdint>
+
+#include "host/rect.h"
+
+struct HostDisplayMode {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t refresh = 0;
+  int32_t bits = 0;
+};
+
+// The display's modes, at most capacity of them; -1 when the system lists none.
+int HOSTlistDisplayModes(HostDisplayMode* out, int capacity);
+// Opens the renderer and a width x height texture; fullScreen covers the desktop.
+bool HOSTopenDisplay(int width, int height, bool fullScreen);
+void HOSTcloseDisplay();
+bool HOSTdisplayOpen();
+// Copies rect of a B,G,R,A frame (pitch bytes per row) into the texture, then shows the
+// whole texture, waiting for the vertical blank where the renderer can.
+bool HOSTpresentFrame(const uint8_t* pixels, int pitch, const Rect& rect);

@@ -1,0 +1,16 @@
+// Patterns, fills and clipping: a surface's sprite-sheet frames, one-colour fills, and the
+// clip that keeps a partner rectangle in step.
+#pragma once
+#include <cstdint>
+
+#include "host/rect.h"
+#include "platform/display/surface.h"
+
+// copy: the run of usable patterns is copied and owned; else the caller's array is borrowed.
+int DXGLsetPatterns(int32_t surface, PatternRect* patterns, int copy);
+int DXGLclearPatterns(int32_t surface);
+// Puts pattern n of the surface (or of the cell's source when surface < 0) into the cell.
+int DXGLselectPattern(int32_t cell, int32_t n, int32_t surface);
+int DXGLfillRect(int32_t surface, const Rect* rect, uint32_t colour);
+// Clips rect to bounds (null: slot 1001's size), moving partner's edges by the same amounts.
+int DXGLclipRects(Rect* partner, Rect* rect, const Rect* bounds);

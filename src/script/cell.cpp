@@ -1,0 +1,4 @@
+// Cell record and cell table.
+#include "script/cell.h"
+
+CellState Cells;
