@@ -15,7 +15,8 @@ struct CommandRow {
 };
 
 constexpr CommandRow kCommands[] = {
-    {"run", TOOLrun, "run GAME_DIR --ticks N"},
+    {"run", TOOLrun, "run GAME_DIR --ticks N [--registers A-B]"},
+    {"commands", TOOLcommands, "commands [--missing]"},
 };
 
 int usage() {

@@ -14,3 +14,4 @@ std::string TOOLabsolutePath(std::string_view path);
 int TOOLfail(const std::string& message);
 
 int TOOLrun(std::span<const std::string_view> args);
+int TOOLcommands(std::span<const std::string_view> args);
