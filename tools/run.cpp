@@ -9,6 +9,7 @@
 #include "host/input.h"
 #include "host/window.h"
 #include "platform/display/surface.h"
+#include "gamestate/registers.h"
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/services.h"
@@ -50,6 +51,18 @@ int presentAndKeep(int backBufferIndex, const Rect* rects, int count) {
   return result;
 }
 
+// "A-B" with 0 <= A <= B < 5000.
+bool parseRange(std::string_view text, int32_t& first, int32_t& last) {
+  const size_t dash = text.find('-', 1);
+  if (dash == std::string_view::npos) return false;
+  auto num = [](std::string_view t, int32_t& out) {
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+    return ec == std::errc{} && end == t.data() + t.size();
+  };
+  return num(text.substr(0, dash), first) && num(text.substr(dash + 1), last) && first >= 0 && first <= last &&
+         last < REG_COUNT;
+}
+
 }  // namespace
 
 int TOOLrun(std::span<const std::string_view> args) {
@@ -57,10 +70,11 @@ int TOOLrun(std::span<const std::string_view> args) {
   options.singleInstance = false;  // tests run the engine side by side
   options.headless = true;
   options.virtualClock = true;
-  bool haveDir = false, haveTicks = false;
   std::string inputFile;
   std::vector<int32_t> globalFlags;
   std::string framePath;
+  bool haveDir = false, haveTicks = false, haveRegisters = false;
+  int32_t firstReg = 0, lastReg = -1;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view a = args[i];
     if (a == "--ticks") {
@@ -80,6 +94,11 @@ int TOOLrun(std::span<const std::string_view> args) {
     } else if (a == "--frame") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return TOOLfail("--frame needs a file name");
       framePath = TOOLabsolutePath(args[++i]);
+    } else if (a == "--registers") {
+      if (i + 1 >= args.size() || !parseRange(args[i + 1], firstReg, lastReg))
+        return TOOLfail("--registers needs a range A-B of register numbers");
+      haveRegisters = true;
+      ++i;
     } else if (!a.starts_with("--") && !haveDir) {
       options.gameDir = TOOLabsolutePath(a);
       haveDir = true;
@@ -87,7 +106,10 @@ int TOOLrun(std::span<const std::string_view> args) {
       return TOOLfail("run: unknown argument " + std::string(a));
     }
   }
-  if (!haveDir || !haveTicks) return TOOLfail("usage: tarvose-tool run GAME_DIR --ticks N [--input FILE] [--frame FILE.png] [--global-flag N]...");
+  if (!haveDir || !haveTicks)
+    return TOOLfail(
+        "usage: tarvose-tool run GAME_DIR --ticks N [--registers A-B] [--input FILE] [--frame FILE.png] "
+        "[--global-flag N]...");
 
   Timed.clear();
   NextTimed = 0;
@@ -117,6 +139,8 @@ int TOOLrun(std::span<const std::string_view> args) {
   }
   std::printf("ticks %lld frames %lld exit 0x%04X\n", static_cast<long long>(Frame.TicksRun),
               static_cast<long long>(Frame.FramesRendered), static_cast<unsigned>(code));
+  if (haveRegisters)
+    for (int32_t r = firstReg; r <= lastReg; ++r) std::printf("R%d=%d\n", r, REGget(r));
   for (int32_t n : globalFlags) std::printf("global flag %d %d\n", n, SAVtestGlobalFlag(n));
   return 0;
 }

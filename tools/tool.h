@@ -33,3 +33,4 @@ int TOOLunscramble(std::span<const std::string_view> args);
 
 int TOOLgblsave(std::span<const std::string_view> args);
 int TOOLpicture(std::span<const std::string_view> args);
+int TOOLcommands(std::span<const std::string_view> args);

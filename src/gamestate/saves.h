@@ -3,3 +3,5 @@
 
 int SAVrefreshThumbnail();
 void SAVpushSnapshot();
+// Performs the saved-game load pending in TriggerFlags; afterwards the load bit is clear.
+void SAVrunPendingLoad();

@@ -1,8 +1,158 @@
 // Interpreter: threads, scheduler and step loop.
 #include "script/interpreter.h"
 
-// Stand-ins until the interpreter lands: the system script "starts" and runs nothing.
-void SCRinit() {}
-int SCRstartMain(const char*) { return 1; }
-int SCRrunFrame() { return 0; }
-void SCRshutdown() {}
+#include <cstring>
+
+#include "gamestate/saves.h"
+#include "script/command_table.h"
+#include "script/flow.h"
+#include "script/slots.h"
+#include "shell/app.h"
+#include "shell/window.h"
+
+InterpState Interp;
+
+void InterpState::reset() {
+  std::memset(static_cast<void*>(this), 0, sizeof *this);
+  CurThreadId = CELL_MAIN_SCRIPT;
+  StatementPc = -1;
+  NextPc = -1;
+  CurCommand = -1;
+}
+
+namespace {
+
+void showBox(const char* text) { APPmessageBox(text, GameTitle); }
+
+bool processing() { return App.ProcessingEnabled != 0; }
+
+// The three current-thread words for a thread.
+void enterThread(int32_t id, Cell* cell) {
+  Interp.CurThreadId = id;
+  Interp.CurThreadCell = cell;
+  Interp.CurScriptSlot = cell->scriptSlot;
+}
+
+}  // namespace
+
+ScriptErrorBox SCRerrorBoxHook = showBox;
+
+void SCRerrorBox(const char* text) {
+  if (SCRerrorBoxHook) SCRerrorBoxHook(text);
+}
+
+bool SCRreplayGuard() {
+  return (Engine.EngineFlags & ENG_REPLAY) && Interp.CurThreadCell && Interp.CurThreadCell == Interp.ReplayThread;
+}
+
+void SCRinit() {
+  Cell* main = SCRallocCell(CELL_MAIN_SCRIPT);
+  if (main) main->pc = 0;
+}
+
+int SCRstartMain(const char* scriptName) {
+  const int32_t slot = SCRload(-1, scriptName);
+  if (!slot) return 0;
+  Cell* main = SCRcell(CELL_MAIN_SCRIPT);
+  if (!main) main = SCRallocCell(CELL_MAIN_SCRIPT);
+  if (!main) return 0;
+  const ScriptSlot* s = SCRslot(slot);
+  SCRsetCellPc(*main, SCRfindLabel(slot, nullptr, 0));
+  main->textCursor = 0;
+  std::strncpy(main->scriptName, s->baseName, sizeof main->scriptName - 1);
+  main->scriptName[sizeof main->scriptName - 1] = 0;
+  main->scriptSlot = slot;
+  Interp.CurScriptSlot = slot;
+  return 1;
+}
+
+int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
+  Interp.StepFlags = 0;
+  if (outFlags) *outFlags = 0;
+  for (;;) {
+    if (!processing()) {
+      Interp.StepFlags = STEP_FATAL;
+      break;
+    }
+    const ScriptSlot* slot = SCRslot(Interp.CurScriptSlot);
+    const int32_t codeCount = slot ? static_cast<int32_t>(slot->code.size()) : 0;
+    Interp.StatementPc = pc;
+    const int32_t runStart = pc;
+    const int32_t countAtRun = EvalStack.count;
+    while (pc >= 0 && pc < codeCount && SCRisOperand(slot->code[static_cast<size_t>(pc)]))
+      SCRevalPush(slot->code[static_cast<size_t>(pc++)]);
+    if (pc < 0 || pc >= codeCount) {
+      // A thread whose code has run out ends instead of reading past its script.
+      if (Interp.CurThreadId != CELL_MAIN_SCRIPT) CELstopScript(Interp.CurThreadId);
+      Interp.StepFlags = STEP_THREAD_END;
+      pc = -1;
+      break;
+    }
+    const Instruction& ins = slot->code[static_cast<size_t>(pc)];
+    const int32_t index = SCRcommandIndex(ins);
+    const CommandDef& def = CommandTable[index];
+    Interp.StepFlags = 0;
+    Interp.NextPc = pc + 1;
+    if (def.run) {
+      int32_t count = ins.argCount + def.leftArgs;
+      // Operands produced before a repeat may be gone: never read below the stack.
+      if (count > EvalStack.count) count = EvalStack.count;
+      EvalStack.count -= count;
+      ArgCursor cursor{0, static_cast<int8_t>(count > 127 ? 127 : count)};
+      Interp.CurCommand = index;
+      def.run(&cursor);
+      Interp.CurCommand = -1;
+    }
+    const uint32_t f = Interp.StepFlags;
+    if (f & STEP_JUMP) {
+      pc = Interp.StatementPc;
+    } else if (f & STEP_REPEAT) {
+      pc = runStart;
+      EvalStack.count = countAtRun < EvalStack.count ? countAtRun : EvalStack.count;
+    } else {
+      pc = Interp.NextPc;
+    }
+    if (f & 0xFDu) break;
+  }
+  if (outFlags) *outFlags = Interp.StepFlags;
+  return pc;
+}
+
+int SCRrunFrame() {
+  if (Interp.TriggerFlags & TRIGGER_LOAD_PENDING) SAVrunPendingLoad();
+  for (ForceJumpSlot& fj : Interp.ForceJumpSlots) {
+    if (!(Interp.TriggerFlags & fj.mask) || (Interp.TriggerFlags & TRIGGER_LOAD_PENDING)) continue;
+    SCRthreadExtJump(fj.thread, fj.file, fj.label);
+    Interp.TriggerFlags &= ~fj.mask;
+  }
+
+  Cell* main = SCRcell(CELL_MAIN_SCRIPT);
+  if (!main) return 1;
+  enterThread(CELL_MAIN_SCRIPT, main);
+  uint32_t flags = 0;
+  int32_t pc = SCRstep(SCRcellPc(*main), &flags);
+  if (!processing() || (flags & (STEP_FATAL | STEP_THREAD_END))) return 1;
+  if ((main = SCRcell(CELL_MAIN_SCRIPT))) SCRsetCellPc(*main, pc);
+
+  for (int32_t i = 0; i < Interp.ThreadCount;) {
+    const int32_t id = Interp.ThreadList[i];
+    Cell* cell = SCRcell(id);
+    if (!cell) {
+      ++i;
+      continue;
+    }
+    enterThread(id, cell);
+    pc = SCRstep(SCRcellPc(*cell), &flags);
+    if (!processing() || (flags & STEP_FATAL)) return 1;
+    if (flags & STEP_THREAD_END) {
+      // The thread has left the list; one that only claimed to is taken out, so the pass ends.
+      if (i < Interp.ThreadCount && Interp.ThreadList[i] == id) CELstopScript(id);
+      continue;
+    }
+    if ((cell = SCRcell(id))) SCRsetCellPc(*cell, pc);
+    ++i;
+  }
+  return 0;
+}
+
+void SCRshutdown() { SCRfreeCell(CELL_MAIN_SCRIPT); }

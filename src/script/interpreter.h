@@ -1,9 +1,88 @@
 // Interpreter: threads, scheduler and step loop.
 #pragma once
+#include <cstdint>
+
+#include "script/cells.h"
+#include "script/engine_flags.h"
+#include "script/operands.h"
+
+enum : int32_t {
+  THREAD_LIST_SIZE = 50,
+  CALLSTACK_COUNT = 51,
+  CALLSTACK_MAIN = 50,
+  CALLSTACK_DEPTH = 32,
+  FORCE_JUMP_SLOTS = 8,
+  RESERVE_JUMP_SLOTS = 51,
+};
+
+enum : uint32_t {
+  STEP_YIELD = 0x01,
+  STEP_THREAD_END = 0x40,
+  STEP_FATAL = 0x80,
+  STEP_JUMP = 0x100,
+  STEP_REPEAT = 0x200,
+  STEP_WAIT = 0x201,
+};
+
+
+enum : uint32_t { TRIGGER_LOAD_PENDING = 0x1000000, TRIGGER_EVENT = 0x2000000 };
+
+// Stored with the page state: script name and return offset in bytes from the code start.
+struct CallFrame {
+  char name[32];
+  int32_t offset;
+};
+static_assert(sizeof(CallFrame) == 36);
+
+struct ForceJumpSlot {
+  int32_t thread;
+  uint32_t mask;
+  char file[260];
+  char label[256];
+};
+
+struct ReserveJumpSlot {
+  int32_t kind;
+  int32_t thread;
+  char file[32];
+  char label[256];
+};
+
+struct InterpState {
+  int32_t CurThreadId;
+  Cell* CurThreadCell;
+  int32_t CurScriptSlot;
+  char CurScriptName[260];
+  int32_t StatementPc;  // instruction index in CurScriptSlot's code, -1 = none
+  int32_t NextPc;
+  uint32_t StepFlags;
+  int32_t CurCommand;  // table row of the running command
+  int32_t ThreadList[THREAD_LIST_SIZE];
+  int32_t ThreadCount;
+  CallFrame CallStacks[CALLSTACK_COUNT][CALLSTACK_DEPTH];
+  int32_t CallDepths[CALLSTACK_COUNT];
+  int32_t ThreadLocals[CELL_COUNT][THREAD_LOCAL_COUNT];
+  ForceJumpSlot ForceJumpSlots[FORCE_JUMP_SLOTS];
+  ReserveJumpSlot ReserveJumpSlots[RESERVE_JUMP_SLOTS];
+  uint32_t TriggerFlags;
+  Cell* ReplayThread;
+  void reset();
+};
+extern InterpState Interp;
+
+// Shows a script error that stops the story; tests put a recorder in its place.
+using ScriptErrorBox = void (*)(const char* text);
+extern ScriptErrorBox SCRerrorBoxHook;
+void SCRerrorBox(const char* text);
+
+// True while the replay guard holds: a history page is re-run by the running thread.
+bool SCRreplayGuard();
 
 void SCRinit();
 // Starts the main script thread on the named script; 0 when it cannot be started.
 int SCRstartMain(const char* scriptName);
 // One script step of a logic tick; nonzero ends the game.
 int SCRrunFrame();
+// Runs the current thread from instruction pc of CurScriptSlot; the new pc, flags in outFlags.
+int32_t SCRstep(int32_t pc, uint32_t* outFlags);
 void SCRshutdown();

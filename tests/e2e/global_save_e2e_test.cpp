@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/script_image.h"
+
 namespace {
 
 struct Result {
@@ -55,6 +57,7 @@ TEST(GlobalSaveE2E, TheSampleShipsASaveThatStartsInAWindow) {
 
 TEST(GlobalSaveE2E, WithoutASaveTheDefaultsStand) {
   Folder game;
+  TESTwriteIdleStartup(game.str());
   const Result run = capture(Tool + " run " + game.str() + " --ticks 1 --global-flag 21 --global-flag 40");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "ticks 1 frames 1 exit 0x6820\nglobal flag 21 1\nglobal flag 40 0\n");
@@ -64,6 +67,7 @@ TEST(GlobalSaveE2E, WithoutASaveTheDefaultsStand) {
 
 TEST(GlobalSaveE2E, FlagsWrittenByTheToolAreLoadedAndKeptAcrossRuns) {
   Folder game;
+  TESTwriteIdleStartup(game.str());
   ASSERT_EQ(capture(Tool + " gblsave write " + game.str() + "/kzr_GBL.dat --flag 40=1 --flag 21=0").status, 0);
   for (int run = 0; run < 2; ++run) {
     const Result r = capture(Tool + " run " + game.str() + " --ticks 1 --global-flag 40 --global-flag 21");

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/script_image.h"
+
 namespace {
 
 int runTool(const std::string& args) {
@@ -84,6 +86,7 @@ TEST_F(PictureTool, FailuresExitOne) {
 
 TEST_F(PictureTool, RunFrameWritesTheOpaqueScreen) {
   std::filesystem::create_directories(path("game"));
+  TESTwriteIdleStartup(path("game"));
   ASSERT_EQ(runTool("run " + path("game") + " --ticks 70 --frame " + path("frame.png")), 0);
   Rgba img;
   ASSERT_TRUE(readPng(path("frame.png"), img));

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <fstream>
 #include <thread>
+
+#include "support/script_image.h"
 
 namespace {
 
@@ -47,6 +50,13 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A game folder whose start-up script is the given compiled image.
+void writeStartupScript(const TempDir& game, const std::vector<uint8_t>& image) {
+  std::filesystem::create_directories(game.str() + "/ScrBin");
+  std::ofstream out(game.str() + "/ScrBin/_system.gkx", std::ios::binary);
+  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+}
+
 struct RunCase {
   int ticks;
   const char* line;
@@ -58,6 +68,7 @@ class ToolRun : public ::testing::TestWithParam<RunCase> {};
 // virtual clock starts exactly one period after the last and runs one tick.
 TEST_P(ToolRun, StopsAfterTheTickLimit) {
   TempDir game;
+  TESTwriteIdleStartup(game.str());
   const Result r = capture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks " +
                            std::to_string(GetParam().ticks));
   EXPECT_EQ(r.status, 0);
@@ -84,13 +95,54 @@ TEST(ToolRunArgs, BadArgumentsFail) {
 
 TEST(ToolRunArgs, RelativeGameFolder) {
   TempDir game;
+  TESTwriteIdleStartup(game.str());
   const std::string rel = std::filesystem::relative(game.str()).string();
   const Result r = capture(std::string(TARVOSE_TOOL_PATH) + " run " + rel + " --ticks 2");
   EXPECT_EQ(r.out, "ticks 2 frames 1 exit 0x6820\n");
 }
 
+// Without a compiled start-up script the engine does not start, and nothing is written.
+TEST(ToolRunScripts, NoStartupScriptFailsInitialisation) {
+  TempDir game;
+  const Result r = capture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 5");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "ticks 0 frames 0 exit 0xE813\n");
+  EXPECT_FALSE(std::filesystem::exists(game.str() + "/ScrBin"));
+}
+
+TEST(ToolRunScripts, RegistersArePrintedAfterTheRun) {
+  TempDir game;
+  ImageWriter w;
+  w.label("start").stmt("RegSet", {Int(100), Int(5), Int(-7)});
+  writeStartupScript(game, w.build());
+  const Result r =
+      capture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 5 --registers 99-101");
+  EXPECT_EQ(r.status, 0);
+  // The script runs off its end in the first tick, which ends the game.
+  EXPECT_NE(r.out.find("\nR99=0\nR100=5\nR101=-7\n"), std::string::npos) << r.out;
+}
+
+TEST(ToolRunScripts, BadRegisterRangesFail) {
+  TempDir game;
+  const std::string run = std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 1 --registers ";
+  for (const char* bad : {"5", "7-3", "0-5000", "a-b", "-1-3"}) EXPECT_EQ(capture(run + bad).status, 1) << bad;
+}
+
+TEST(ToolCommands, ListsEveryRowAndTheMissingOnes) {
+  const Result all = capture(std::string(TARVOSE_TOOL_PATH) + " commands");
+  EXPECT_EQ(all.status, 0);
+  EXPECT_EQ(all.out.rfind("0\tMsgOut\n1\t{\n", 0), 0u);
+  EXPECT_NE(all.out.find("\n306\tRegSet\n"), std::string::npos);
+  EXPECT_NE(all.out.find("\n397\tSLGPrmCtrl\n"), std::string::npos);
+  const Result missing = capture(std::string(TARVOSE_TOOL_PATH) + " commands --missing");
+  EXPECT_NE(missing.out.find("\nLoadPic\n"), std::string::npos);
+  EXPECT_EQ(missing.out.find("\nCall\n"), std::string::npos);
+  EXPECT_EQ(missing.out.find("\nSysReset\n"), std::string::npos);
+}
+
 TEST(Runtime, SecondInstanceExitsAtOnceAndTheFirstEndsOnSigterm) {
   TempDir game, runtime;
+  TESTwriteIdleStartup(game.str());
   const std::string env = "XDG_RUNTIME_DIR=" + runtime.str();
   const pid_t first = fork();
   ASSERT_GE(first, 0);
@@ -141,6 +193,7 @@ std::string writeFile(const TempDir& dir, const std::string& name, const std::st
 
 TEST(ToolRunInput, CloseRequestEndsTheRunAfterItsFrame) {
   TempDir game;
+  TESTwriteIdleStartup(game.str());
   const std::string input = writeFile(game, "in.txt",
                                       "# comment\n\n1 mouse 10 20\n5 key Left Shift down\n5 key dik:0x70 down\n"
                                       "64 button left down\n65 button left up\n66 wheel -2\n70 close\n");

@@ -14,7 +14,7 @@
 #include "platform/display/display.h"
 #include "platform/display/loader.h"
 #include "platform/display/surface.h"
-#include "script/cell.h"
+#include "script/cells.h"
 
 namespace fixtures {
 

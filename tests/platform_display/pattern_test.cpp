@@ -12,10 +12,11 @@ class PatternTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetAll();
-    Cells.CellTable[4] = &cell;
+    cellPtr = SCRallocCell(4);
   }
   void TearDown() override { resetAll(); }
-  Cell cell;
+  Cell* cellPtr = nullptr;
+  Cell& cell() { return *cellPtr; }
 };
 
 TEST_F(PatternTest, CopiedTableHoldsTheRunBeforeTheFirstEmptyEntry) {
@@ -46,21 +47,21 @@ TEST_F(PatternTest, SelectingSetsChangedOnlyForAVisibleCellThatChanges) {
   ASSERT_EQ(DXGLcreateSurf(2, 64, 32, 0), 1);
   PatternRect sheet[] = {{0, 0, 32, 32, 5, 6}, {32, 0, 32, 16, 7, 8}, {}};
   ASSERT_EQ(DXGLsetPatterns(2, sheet, 1), 1);
-  cell.source = 2;
-  cell.visible = 1;
-  cell.srcW = cell.srcH = 32, cell.originX = 5, cell.originY = 6;
+  cell().source = 2;
+  cell().visible = 1;
+  cell().srcW = cell().srcH = 32, cell().originX = 5, cell().originY = 6;
   EXPECT_EQ(DXGLselectPattern(4, 0, -1), 1);
-  EXPECT_EQ(cell.changed, 0);  // the same pattern: nothing changes
+  EXPECT_EQ(cell().changed, 0);  // the same pattern: nothing changes
   EXPECT_EQ(DXGLselectPattern(4, 1, -1), 1);
-  EXPECT_EQ(cell.changed, 1);
-  EXPECT_EQ(cell.srcX, 32);
-  EXPECT_EQ(cell.srcH, 16);
-  EXPECT_EQ(cell.originY, 8);
-  cell.visible = 0;
-  cell.changed = 0;
+  EXPECT_EQ(cell().changed, 1);
+  EXPECT_EQ(cell().srcX, 32);
+  EXPECT_EQ(cell().srcH, 16);
+  EXPECT_EQ(cell().originY, 8);
+  cell().visible = 0;
+  cell().changed = 0;
   EXPECT_EQ(DXGLselectPattern(4, 0, 2), 1);
-  EXPECT_EQ(cell.srcX, 0);
-  EXPECT_EQ(cell.changed, 0);
+  EXPECT_EQ(cell().srcX, 0);
+  EXPECT_EQ(cell().changed, 0);
   EXPECT_EQ(DXGLselectPattern(5, 0, 2), 0);  // no such cell
   EXPECT_EQ(DXGLselectPattern(4, 0, 9), 0);  // no such surface
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "script/cell.h"
+#include "script/cells.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ int DXGLclearPatterns(int32_t surface) {
 }
 
 int DXGLselectPattern(int32_t cell, int32_t n, int32_t surface) {
-  Cell* c = CELget(cell);
+  Cell* c = SCRcell(cell);
   if (!c) return 0;
   const Surface* s = DXGLsurf(surface < 0 ? c->source : surface);
   if (!s || !s->patternTable || n < 0) return 0;

@@ -1,0 +1,66 @@
+// Interpreter speed: statements per second over a run of register adds.
+#include <benchmark/benchmark.h>
+
+#include "gamestate/registers.h"
+#include "script/command_table.h"
+#include "script/interpreter.h"
+#include "script/slots.h"
+#include "shell/app.h"
+
+namespace {
+
+std::vector<uint8_t> addImage(int statements) {
+  std::vector<uint8_t> out = {'G', 'S', 'X', '1'};
+  auto put = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  const uint32_t codeSize = static_cast<uint32_t>(statements) * 5 * 8;
+  for (uint32_t v : {kCommandTableSignature, 40u, 0u, 40u, 0u, 40u, 0u, 40u, codeSize}) put(v);
+  auto ins = [&](uint16_t type, int8_t argc, int32_t value) {
+    out.push_back(0);
+    out.push_back(static_cast<uint8_t>(argc));
+    out.push_back(static_cast<uint8_t>(type));
+    out.push_back(static_cast<uint8_t>(type >> 8));
+    put(static_cast<uint32_t>(value));
+  };
+  for (int i = 0; i < statements; ++i) {
+    ins(0x8000, 0, 100);      // register 100
+    ins(0x8000, 0, 1);        // plus the immediate 1
+    ins(0x8000, 0, 0x30010);  // RegCalc add, immediate source
+    ins(static_cast<uint16_t>(SCRfindCommand("RegCalc")), 3, 0);
+    ins(3, 0, 0);  // ;
+  }
+  return out;
+}
+
+std::vector<uint8_t> Image;
+
+int serve(const char*, std::vector<uint8_t>& out) {
+  out = Image;
+  return 1;
+}
+
+void BM_RegisterAdds(benchmark::State& state) {
+  const int statements = 1000;
+  Image = addImage(statements);
+  Cells.reset();
+  ScriptSlots.reset();
+  Interp.reset();
+  Registers.reset();
+  ScriptSlots.ReadImage = serve;
+  App.ProcessingEnabled = 1;
+  SCRinit();
+  SCRstartMain("bench.gks");
+  for (auto _ : state) {
+    SCRsetCellPc(*SCRcell(CELL_MAIN_SCRIPT), 0);
+    benchmark::DoNotOptimize(SCRrunFrame());
+  }
+  state.counters["statements/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * statements, benchmark::Counter::kIsRate);
+  ScriptSlots.reset();
+  Cells.reset();
+  App.ProcessingEnabled = 0;
+}
+BENCHMARK(BM_RegisterAdds);
+
+}  // namespace

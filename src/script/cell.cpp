@@ -1,4 +1,0 @@
-// Cell record and cell table.
-#include "script/cell.h"
-
-CellState Cells;

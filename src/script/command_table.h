@@ -1,0 +1,93 @@
+// The command table: every operator, function, text code and command of the script language.
+#pragma once
+#include <cstdint>
+
+#include "script/instruction.h"
+
+enum : int32_t { COMMAND_COUNT = 398, SPECIAL_TOKEN_COUNT = 21 };
+inline constexpr uint32_t kCommandTableSignature = 0x0AEE018E;
+
+enum : uint32_t {
+  CMD_SPECIAL = 0x1,
+  CMD_EMIT = 0x100,
+  CMD_NOFOLD = 0x10000,
+  CMD_GROUP = 0x20000,
+  CMD_RIGHT_ASSOC = 0x1000000,
+  CMD_NO_ARGS = 0x2000000,
+};
+
+enum : uint32_t {
+  PS_STATEMENT = 0x1,
+  PS_AFTER_OPERAND = 0x100,
+  PS_OPERAND = 0x1000,
+  PS_TEXT_START = 0x10000,
+  PS_TEXT = 0x100000,
+  PS_CODE_AFTER_OPERAND = 0x1000000,
+  PS_CODE_OPERAND = 0x10000000,
+};
+
+enum : int32_t {
+  TOK_MSGOUT = 0,
+  TOK_BLOCK_OPEN = 1,
+  TOK_BLOCK_CLOSE = 2,
+  TOK_END = 3,
+  TOK_LPAREN = 4,
+  TOK_LBRACKET = 5,
+  TOK_RPAREN = 6,
+  TOK_RBRACKET = 7,
+  TOK_CODE_END = 8,
+  TOK_COMMA = 9,
+  TOK_LOCAL_REF = 10,
+  TOK_REG_REF = 11,
+  TOK_IF2 = 12,
+  TOK_ELSE = 13,
+  TOK_ENDIF = 14,
+  TOK_SWITCH = 15,
+  TOK_CASE = 16,
+  TOK_ENDSWITCH = 17,
+  TOK_CONTINUE = 18,
+  TOK_BREAK = 19,
+  TOK_IPAGESTART = 20,
+};
+
+using RunFunction = void (*)(ArgCursor* cursor);
+using CompileFunction = const char* (*)(int32_t index, const char* source);
+
+struct CommandDef {
+  const char* name;
+  CompileFunction compile;
+  RunFunction run;
+  uint32_t flags;
+  int32_t special;
+  uint32_t contexts;
+  int32_t precedence;
+  int32_t leftArgs;
+  int32_t minArgs;
+  int32_t maxArgs;
+  int32_t results;
+};
+
+// 398 rows and the null end record.
+extern const CommandDef CommandTable[COMMAND_COUNT + 1];
+
+// h = h * 137 + signed byte over each name and the 32 bytes of fields flags..results;
+// count + ((h mod 4014) << 16).
+uint32_t SCRtableSignature(const CommandDef* table, int32_t count);
+// Row index by special-token id, built from the table on first use; -1 for an unused id.
+int32_t SCRspecialToken(int32_t id);
+// First row whose name is exactly name; -1 when none.
+int32_t SCRfindCommand(const char* name);
+// 0 for a row whose run function belongs to a subsystem not built yet.
+int SCRcommandBuilt(int32_t index);
+
+// The empty run function of the commands that do nothing at run time.
+void SCRrunNothing(ArgCursor* cursor);
+// Stand-in run function of rows not built yet: consumes the operands and pushes as many zero
+// results as the row declares.
+void SCRrunNotBuilt(ArgCursor* cursor);
+// The debug print sink; it prints nothing.
+void SCRdebugLog(int32_t level, int32_t flags, const char* format, ...);
+
+// Compile functions (the compiler binds them).
+const char* SCRemitCommand(int32_t index, const char* source);
+const char* SCRcompileBlock(int32_t index, const char* source);

@@ -1,0 +1,390 @@
+// Flow commands: labels, jumps and calls.
+#include "script/flow.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "gamestate/registers.h"
+#include "script/command_table.h"
+#include "script/interpreter.h"
+#include "script/math.h"
+#include "script/slots.h"
+#include "shell/frame.h"
+
+namespace {
+
+constexpr int32_t kTextSize = 260;
+
+void copyText(char* out, size_t capacity, const char* text) {
+  const size_t n = text ? strnlen(text, capacity - 1) : 0;
+  if (n) std::memcpy(out, text, n);
+  out[n] = 0;
+}
+
+// A script-given name turned into a script file name: separators normalised, ".gks" appended.
+void scriptFileName(char* out, const char* name) {
+  copyText(out, kTextSize - 4, name);
+  SCRnormalizePath(out);
+  std::memcpy(out + std::strlen(out), ".gks", 5);
+}
+
+void setThreadScript(Cell* cell, int32_t slot) {
+  if (!cell) return;
+  const ScriptSlot* s = SCRslot(slot);
+  copyText(cell->scriptName, sizeof cell->scriptName, s ? s->baseName : "");
+  cell->scriptSlot = slot;
+}
+
+int32_t& depthOf(int32_t stack) { return Interp.CallDepths[stack]; }
+
+// A frame for the running thread's next statement in its current script.
+CallFrame frameHere() {
+  CallFrame f{};
+  const ScriptSlot* s = SCRslot(Interp.CurScriptSlot);
+  copyText(f.name, sizeof f.name, s ? s->fileName : "");
+  f.offset = Interp.NextPc * 8;
+  return f;
+}
+
+// Local jump of the running thread; a label that is not found drops the jump.
+bool localJump(const char* label, int report) {
+  const int32_t pc = SCRfindLabel(Interp.CurScriptSlot, label, report);
+  if (pc < 0) return false;
+  Interp.StatementPc = pc;
+  setThreadScript(Interp.CurThreadCell, Interp.CurScriptSlot);
+  Interp.StepFlags |= STEP_JUMP;
+  return true;
+}
+
+void copyArgs(ArgCursor* cursor, int32_t base) {
+  // REGset stores nothing beyond register 4999.
+  for (int64_t r = base; cursor->next < cursor->count; ++r) {
+    int32_t v = 0;
+    SCRargInt(cursor, &v);
+    if (r >= 0 && r < REG_COUNT) REGset(static_cast<int32_t>(r), v);
+  }
+}
+
+// Calls label of file (already a script file name) from the running thread: pushes the frame
+// only when the label is reached.
+void extCall(const char* file, const char* label) {
+  const int32_t stack = SCRcallStackOf(Interp.CurThreadId);
+  const CallFrame frame = frameHere();
+  copyText(Interp.CurScriptName, sizeof Interp.CurScriptName, file);
+  int32_t slot = 0;
+  const int32_t pc = SCRfindExtLabel(&slot, -1, file, label, 1);
+  if (pc < 0) return;
+  Interp.CallStacks[stack][depthOf(stack)++] = frame;
+  setThreadScript(Interp.CurThreadCell, slot);
+  Interp.CurScriptSlot = slot;
+  Interp.StatementPc = pc;
+  Interp.StepFlags |= STEP_JUMP;
+}
+
+bool stackFull(int32_t stack) { return depthOf(stack) >= CALLSTACK_DEPTH; }
+
+}  // namespace
+
+int32_t SCRcallStackOf(int32_t thread) {
+  for (int32_t i = 0; i < Interp.ThreadCount; ++i)
+    if (Interp.ThreadList[i] == thread) return i;
+  return CALLSTACK_MAIN;
+}
+
+void SCRcmdConnect(ArgCursor* cursor) {
+  char file[kTextSize] = {};
+  SCRargString(cursor, file, sizeof file);
+  char name[kTextSize];
+  scriptFileName(name, file);
+  copyText(Interp.CurScriptName, sizeof Interp.CurScriptName, name);
+  const int32_t slot = SCRload(-1, name);
+  if (!slot) return;
+  if (Interp.CurThreadId == CELL_MAIN_SCRIPT) {
+    Interp.CurScriptSlot = slot;
+    localJump(nullptr, 1);
+    return;
+  }
+  Cell* main = SCRcell(CELL_MAIN_SCRIPT);
+  if (!main) return;
+  SCRsetCellPc(*main, SCRfindLabel(slot, nullptr, 0));
+  setThreadScript(main, slot);
+  main->textCursor = 0;
+}
+
+void SCRcmdJump(ArgCursor* cursor) {
+  char label[256] = {};
+  SCRargString(cursor, label, sizeof label);
+  localJump(label, 1);
+}
+
+void SCRcmdExtJump(ArgCursor* cursor) {
+  char file[kTextSize] = {}, label[256] = {};
+  SCRargString(SCRargString(cursor, file, sizeof file), label, sizeof label);
+  if (SCRthreadExtJump(Interp.CurThreadId, file, label) >= 0) Interp.StepFlags |= STEP_JUMP;
+}
+
+void SCRcmdForceJump(ArgCursor* cursor) {
+  int32_t mode = 0, slot = -1, thread = CELL_MAIN_SCRIPT, mask = 0;
+  char file[kTextSize] = {}, label[256] = {};
+  SCRargInt(SCRargInt(SCRargInt(cursor, &mode), &slot), &thread);
+  SCRargString(SCRargString(cursor, file, sizeof file), label, sizeof label);
+  SCRargInt(cursor, &mask);
+  while (cursor->next < cursor->count) SCRargRaw(cursor, nullptr);
+  if (slot < 0 || slot >= FORCE_JUMP_SLOTS) return;
+  ForceJumpSlot& fj = Interp.ForceJumpSlots[slot];
+  if (mode == 1) {
+    fj.thread = CELL_MAIN_SCRIPT;  // forced jumps always move the main script
+    fj.mask = static_cast<uint32_t>(mask);
+    copyText(fj.file, sizeof fj.file, file);
+    copyText(fj.label, sizeof fj.label, label);
+  } else if (mode == 0) {
+    Interp.TriggerFlags |= fj.mask;
+  } else {
+    fj = ForceJumpSlot{};
+  }
+}
+
+void SCRcmdCall(ArgCursor* cursor) {
+  char label[256] = {};
+  SCRargString(cursor, label, sizeof label);
+  const int32_t stack = SCRcallStackOf(Interp.CurThreadId);
+  if (stackFull(stack)) {
+    SCRerrorBox("Call stack over.\n");
+    Interp.StepFlags |= STEP_FATAL;
+    return;
+  }
+  const CallFrame frame = frameHere();
+  if (localJump(label, 1)) Interp.CallStacks[stack][depthOf(stack)++] = frame;
+}
+
+void SCRcmdExtCall(ArgCursor* cursor) {
+  char file[kTextSize] = {}, label[256] = {};
+  SCRargString(SCRargString(cursor, file, sizeof file), label, sizeof label);
+  if (stackFull(SCRcallStackOf(Interp.CurThreadId))) {
+    SCRerrorBox("Call stack over.\n");
+    Interp.StepFlags |= STEP_FATAL;
+    return;
+  }
+  char name[kTextSize];
+  scriptFileName(name, file);
+  extCall(name, label);
+}
+
+void SCRcmdReturn(ArgCursor*) {
+  const int32_t stack = SCRcallStackOf(Interp.CurThreadId);
+  if (depthOf(stack) <= 0) {
+    SCRerrorBox("Call stack under.\n");
+    Interp.StepFlags |= STEP_FATAL;
+    return;
+  }
+  const CallFrame& frame = Interp.CallStacks[stack][--depthOf(stack)];
+  const int32_t slot = SCRload(-1, frame.name);
+  if (!slot) return;
+  copyText(Interp.CurScriptName, sizeof Interp.CurScriptName, frame.name);
+  Interp.CurScriptSlot = slot;
+  // An offset off the instruction grid leaves the code, which ends the thread.
+  Interp.StatementPc = frame.offset >= 0 && frame.offset % 8 == 0 ? frame.offset / 8 : -1;
+  setThreadScript(Interp.CurThreadCell, slot);
+  Interp.StepFlags |= STEP_JUMP;
+}
+
+void SCRcmdClrRet(ArgCursor*) {
+  for (int32_t& d : Interp.CallDepths) d = 0;
+}
+
+void SCRcmdGetLabel(ArgCursor* cursor) {
+  char label[256] = {};
+  int32_t nameReg = -1, offsetReg = -1;
+  SCRargInt(SCRargInt(SCRargString(cursor, label, sizeof label), &nameReg), &offsetReg);
+  const int32_t pc = SCRfindLabel(Interp.CurScriptSlot, label, 0);
+  if (pc < 0) {
+    if (offsetReg >= 0) REGset(offsetReg, -1);
+    return;
+  }
+  const ScriptSlot* s = SCRslot(Interp.CurScriptSlot);
+  if (nameReg >= 0 && s) REGwriteText(nameReg, s->fileName);
+  if (offsetReg >= 0) REGset(offsetReg, pc * 8);
+}
+
+void SCRcmdGetExtLabel(ArgCursor* cursor) {
+  char file[kTextSize] = {}, label[256] = {};
+  int32_t offsetReg = -1;
+  SCRargInt(SCRargString(SCRargString(cursor, file, sizeof file), label, sizeof label), &offsetReg);
+  const int32_t pc = SCRfindExtLabel(nullptr, -1, file, label, 0);
+  if (offsetReg >= 0) REGset(offsetReg, pc >= 0 ? pc * 8 : -1);
+}
+
+void SCRcmdCallSub(ArgCursor* cursor) {
+  char label[256] = {};
+  int32_t base = 2100;
+  SCRargInt(SCRargString(cursor, label, sizeof label), &base);
+  copyArgs(cursor, base);
+  const int32_t stack = SCRcallStackOf(Interp.CurThreadId);
+  if (stackFull(stack)) {
+    SCRdebugLog(0, 0, "CallSub stack overflow in [%s].\n", Interp.CurScriptName);
+    return;
+  }
+  const CallFrame frame = frameHere();
+  if (localJump(label, 1)) Interp.CallStacks[stack][depthOf(stack)++] = frame;
+}
+
+void SCRcmdExtCallSub(ArgCursor* cursor) {
+  char file[kTextSize] = {}, label[256] = {};
+  int32_t base = 2100;
+  SCRargInt(SCRargString(SCRargString(cursor, file, sizeof file), label, sizeof label), &base);
+  copyArgs(cursor, base);
+  if (stackFull(SCRcallStackOf(Interp.CurThreadId))) {
+    SCRdebugLog(0, 0, "ExtCallSub stack overflow in [%s].\n", Interp.CurScriptName);
+    return;
+  }
+  char name[kTextSize];
+  scriptFileName(name, file);
+  extCall(name, label);
+}
+
+void SCRcmdCallPop(ArgCursor* cursor) {
+  int32_t count = 1, depthReg = -1, nameReg = -1, offsetReg = -1;
+  SCRargInt(SCRargInt(SCRargInt(SCRargInt(cursor, &count), &depthReg), &nameReg), &offsetReg);
+  const int32_t stack = SCRcallStackOf(Interp.CurThreadId);
+  int32_t& depth = depthOf(stack);
+  int32_t frame = -1;
+  if (count > 0) {
+    depth = depth - count < 0 ? 0 : depth - count;
+    frame = depth;
+  } else if (count < 0) {
+    frame = depth + count < 0 ? 0 : depth + count;
+  }
+  if (depthReg >= 0) REGset(depthReg, depth);
+  if (frame < 0 || frame >= CALLSTACK_DEPTH) return;
+  const CallFrame& f = Interp.CallStacks[stack][frame];
+  if (nameReg >= 0) REGwriteText(nameReg, f.name);
+  if (offsetReg >= 0) REGset(offsetReg, f.offset);
+}
+
+void SCRcmdCallPush(ArgCursor* cursor) {
+  char file[kTextSize] = {};
+  int32_t offset = 0;
+  SCRargInt(SCRargString(cursor, file, sizeof file), &offset);
+  char name[kTextSize];
+  scriptFileName(name, file);
+  const int32_t slot = SCRload(-1, name);
+  if (!slot) return;
+  const int32_t stack = SCRcallStackOf(Interp.CurThreadId);
+  if (stackFull(stack)) return;
+  CallFrame& f = Interp.CallStacks[stack][depthOf(stack)++];
+  copyText(f.name, sizeof f.name, SCRslot(slot)->fileName);
+  f.offset = offset;
+}
+
+void SCRcmdReserveJump(ArgCursor* cursor) {
+  int32_t kind = 0, thread = -1;
+  char file[kTextSize] = {}, label[256] = {};
+  SCRargInt(SCRargInt(cursor, &kind), &thread);
+  SCRargString(SCRargString(cursor, file, sizeof file), label, sizeof label);
+  if (kind == 0) {
+    if (thread == -2) {
+      for (ReserveJumpSlot& r : Interp.ReserveJumpSlots) r = ReserveJumpSlot{};
+      return;
+    }
+    if (thread == -1) thread = CELL_MAIN_SCRIPT;
+    for (ReserveJumpSlot& r : Interp.ReserveJumpSlots)
+      if (r.kind != 0 && r.thread == thread) r = ReserveJumpSlot{};
+    return;
+  }
+  if (kind != 1 && kind != 2) return;
+  if (thread == -1) thread = CELL_MAIN_SCRIPT;
+  ReserveJumpSlot* use = nullptr;
+  for (ReserveJumpSlot& r : Interp.ReserveJumpSlots)
+    if (r.kind != 0 && r.thread == thread) {
+      use = &r;
+      break;
+    }
+  if (!use)
+    for (ReserveJumpSlot& r : Interp.ReserveJumpSlots)
+      if (r.kind == 0) {
+        use = &r;
+        break;
+      }
+  if (!use) return;
+  use->kind = kind;
+  use->thread = thread;
+  copyText(use->file, sizeof use->file, file[0] ? file : Interp.CurScriptName);
+  copyText(use->label, sizeof use->label, label);
+}
+
+int32_t SCRthreadExtJump(int32_t thread, const char* file, const char* label) {
+  Cell* cell = SCRcell(thread);
+  if (!cell || !file) return -1;
+  // Load and look up first: a jump that has no target is dropped and the thread stays as it was.
+  const int32_t slot = SCRload(-1, file);
+  if (!slot) {
+    SCRerrorBox("ExtLabel file not found.\n");
+    return -1;
+  }
+  const int32_t pc = SCRfindLabel(slot, label, 1);
+  if (pc < 0) return -1;
+  std::memset(static_cast<void*>(cell), 0, sizeof *cell);
+  copyText(cell->scriptName, sizeof cell->scriptName, file);
+  cell->scriptSlot = slot;
+  SCRsetCellPc(*cell, pc);
+  if (thread == Interp.CurThreadId) {
+    copyText(Interp.CurScriptName, sizeof Interp.CurScriptName, file);
+    Interp.CurScriptSlot = slot;
+    Interp.StatementPc = pc;
+  }
+  return pc;
+}
+
+int32_t SCRthreadExtCall(int32_t thread, const char* file, const char* label) {
+  Cell* cell = SCRcell(thread);
+  if (!cell || !file) return -1;
+  const int32_t stack = SCRcallStackOf(thread);
+  if (stackFull(stack)) return -1;
+  const bool running = thread == Interp.CurThreadId;
+  CallFrame frame{};
+  const ScriptSlot* from = SCRslot(running ? Interp.CurScriptSlot : cell->scriptSlot);
+  copyText(frame.name, sizeof frame.name, from ? from->fileName : "");
+  frame.offset = (running ? Interp.NextPc : SCRcellPc(*cell)) * 8;
+
+  // The extension is the part from the last "." behind any ":" or "\".
+  char bare[kTextSize];
+  copyText(bare, sizeof bare, file);
+  char* dot = std::strrchr(bare, '.');
+  const char* sep = std::strrchr(bare, '\\');
+  const char* colon = std::strrchr(bare, ':');
+  if (dot && (!sep || dot > sep) && (!colon || dot > colon)) *dot = 0;
+  char name[kTextSize];
+  scriptFileName(name, bare);
+  if (running) copyText(Interp.CurScriptName, sizeof Interp.CurScriptName, name);
+  int32_t slot = 0;
+  const int32_t pc = SCRfindExtLabel(&slot, -1, name, label, 1);
+  if (pc < 0) return -1;
+  Interp.CallStacks[stack][depthOf(stack)++] = frame;
+  setThreadScript(cell, slot);
+  if (running) {
+    Interp.StatementPc = pc;
+    Interp.CurScriptSlot = slot;
+  } else {
+    SCRsetCellPc(*cell, pc);
+  }
+  return pc;
+}
+
+void SCRcmdWait(ArgCursor* cursor) {
+  int32_t n = 0;
+  SCRargInt(cursor, &n);
+  if (SCRreplayGuard()) return;
+  Cell* c = Interp.CurThreadCell;
+  if (!c) return;
+  if (n < 0) {
+    c->waitMs = 0;
+    return;
+  }
+  if (c->waitMs > 0) {
+    c->waitMs -= Frame.FramePeriodMs;
+  } else {
+    const int64_t ms = int64_t(n) * Frame.FramePeriodMs;
+    c->waitMs = ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ms);
+  }
+  if (c->waitMs > 0) Interp.StepFlags |= STEP_WAIT;
+}

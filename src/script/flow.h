@@ -1,0 +1,31 @@
+// Flow commands: labels, jumps and calls.
+#pragma once
+#include <cstdint>
+
+#include "script/instruction.h"
+
+void SCRcmdConnect(ArgCursor* cursor);
+void SCRcmdJump(ArgCursor* cursor);
+void SCRcmdExtJump(ArgCursor* cursor);
+void SCRcmdForceJump(ArgCursor* cursor);
+void SCRcmdCall(ArgCursor* cursor);
+void SCRcmdExtCall(ArgCursor* cursor);
+void SCRcmdReturn(ArgCursor* cursor);
+void SCRcmdClrRet(ArgCursor* cursor);
+void SCRcmdGetLabel(ArgCursor* cursor);
+void SCRcmdGetExtLabel(ArgCursor* cursor);
+void SCRcmdCallSub(ArgCursor* cursor);
+void SCRcmdExtCallSub(ArgCursor* cursor);
+void SCRcmdCallPop(ArgCursor* cursor);
+void SCRcmdCallPush(ArgCursor* cursor);
+void SCRcmdReserveJump(ArgCursor* cursor);
+// Holds the thread for n ticks; it goes on in tick n + 1.
+void SCRcmdWait(ArgCursor* cursor);
+
+// Points a thread at a label of another script, clearing its whole cell first; the new pc
+// (instruction index) or -1.
+int32_t SCRthreadExtJump(int32_t thread, const char* file, const char* label);
+// Calls a label of another script from a thread; the new position or -1.
+int32_t SCRthreadExtCall(int32_t thread, const char* file, const char* label);
+// Call stack of a thread: its thread-list position, else the main stack.
+int32_t SCRcallStackOf(int32_t thread);

@@ -1,0 +1,34 @@
+// Operand access: run functions read their operands and push their results through these.
+#pragma once
+#include <cstdint>
+
+#include "script/instruction.h"
+
+enum : int32_t { THREAD_LOCAL_COUNT = 64 };
+
+// Each read consumes one operand; with no operand left it does nothing, so the destination
+// keeps the caller's default. A destination of null only skips the operand.
+ArgCursor* SCRargInt(ArgCursor* cursor, int32_t* out);
+// Text with its NUL into buffer, cut to capacity bytes (the last byte stays NUL).
+ArgCursor* SCRargString(ArgCursor* cursor, char* buffer, int32_t capacity = 256);
+ArgCursor* SCRargRaw(ArgCursor* cursor, Instruction* out);
+ArgCursor* SCRpushInt(ArgCursor* cursor, int32_t value);
+ArgCursor* SCRpushRegRef(ArgCursor* cursor, int32_t n);
+ArgCursor* SCRpushLocalRef(ArgCursor* cursor, int32_t n);
+
+// An operand's value as an integer by its type; 0 when it has none (a string), and out is
+// left alone then.
+int SCRoperandInt(const Instruction& ins, int32_t* out);
+// An operand as text, by the rules of SCRargString; 0 when it gives none.
+int SCRoperandString(const Instruction& ins, char* buffer, int32_t capacity);
+
+// Thread local n of the running thread; 0 when n lies outside 0..63.
+int SCRgetLocal(int32_t n, int32_t* out);
+int SCRsetLocal(int32_t n, int32_t value);
+
+// Run functions of the statement end, grouping, indexing and the two reference operators.
+void SCRrunEnd(ArgCursor* cursor);
+void SCRrunGroup(ArgCursor* cursor);
+void SCRrunIndex(ArgCursor* cursor);
+void SCRrunLocalRef(ArgCursor* cursor);
+void SCRrunRegRef(ArgCursor* cursor);

@@ -1,0 +1,84 @@
+// Compiled script images ("GSX1") and the fixed and cached script slots.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "script/instruction.h"
+
+enum : int32_t { FIXED_SLOT_COUNT = 31, CACHED_SLOT_COUNT = 63, SCRIPT_LRU_SIZE = 64, IMAGE_HEADER_SIZE = 40 };
+enum : uint32_t { SCRIPT_RESOLVE_FLAGS = 0x1010100 };
+enum : int16_t { BLK_IF2 = 1, BLK_ELSE = 2, BLK_ENDIF = 4, BLK_SWITCH = 0x10, BLK_CASE = 0x20, BLK_ENDSWITCH = 0x40 };
+
+// Label and block records keep their file layout; targets stay byte offsets into the code.
+struct ScriptLabel {
+  uint32_t link;
+  int32_t nameOffset;
+  uint32_t reserved;
+  int32_t target;
+};
+static_assert(sizeof(ScriptLabel) == 16);
+
+struct BlockEntry {
+  int16_t depth;
+  int16_t kind;
+  int32_t target;
+};
+static_assert(sizeof(BlockEntry) == 8);
+
+// Chained hash of names: 4096 buckets, only 0..4013 used by the hash.
+struct NameHashItem {
+  int32_t next;
+  int32_t nameOffset;
+  int32_t nameLength;
+  int32_t value;
+};
+struct NameHash {
+  std::vector<NameHashItem> items;
+  std::vector<int32_t> buckets;
+};
+
+struct ScriptSlot {
+  char baseName[260] = {};
+  char fileName[260] = {};
+  std::vector<char> pool;
+  std::vector<ScriptLabel> labels;
+  std::vector<BlockEntry> blocks;
+  std::vector<Instruction> code;
+  uint32_t imageSize = 0;
+  NameHash labelHash;
+  void clear() { *this = ScriptSlot{}; }
+  bool isFree() const { return baseName[0] == 0; }
+  // Pool text at a byte offset, or null for -1 or an offset outside the pool.
+  const char* poolText(int32_t offset) const;
+};
+
+// Supplies the bytes of a compiled image by script name; 0 when there is none.
+using ScriptImageReader = int (*)(const char* name, std::vector<uint8_t>& out);
+
+struct ScriptSlotState {
+  ScriptSlot FixedScriptSlots[FIXED_SLOT_COUNT + 1];
+  ScriptSlot CachedScriptSlots[CACHED_SLOT_COUNT + 1];
+  int32_t ScriptSlotLru[SCRIPT_LRU_SIZE] = {};
+  ScriptImageReader ReadImage = nullptr;  // null: the file layer
+  void reset();
+};
+extern ScriptSlotState ScriptSlots;
+
+// Slot by number (1..31 fixed, -1..-63 cached), or null.
+ScriptSlot* SCRslot(int32_t slot);
+// Checks an image and fills the slot's tables from it; 0 (slot tables untouched) when the
+// header or the contents are invalid.
+int SCRparseImage(ScriptSlot& slot, const uint8_t* data, size_t size);
+// The name hash of identifier characters, mod 4014.
+uint32_t SCRhashName(const char* name, int32_t length);
+int32_t SCRload(int32_t slot, const char* name);
+int32_t SCRfindLoaded(int32_t slot, const char* name);
+int32_t SCRclaimSlot(int32_t slot, const char* name);
+int32_t SCRslotToFree(int32_t slot, const char* name);
+int32_t SCRfreeSlot(int32_t slot);
+// Instruction index of a label (null label: the first label or the code start); -1 when absent.
+int32_t SCRfindLabel(int32_t slot, const char* label, int report);
+int32_t SCRfindExtLabel(int32_t* outSlot, int32_t slot, const char* file, const char* label, int report);
+// The part of a path after its last backslash.
+const char* SCRbaseName(const char* path);
