@@ -9,6 +9,7 @@
 #include "shell/app.h"
 #include "shell/ime.h"
 #include "shell/services.h"
+#include "sound/dsl.h"
 
 FrameState Frame;
 
@@ -95,6 +96,8 @@ int APPframe(int32_t ticks) {
       Services.CHPupdateAll();
     }
 
+    // The tool's virtual audio device advances by one tick's worth of frames.
+    DSLpullVirtual();
     ++f.TicksLastFrame;
     f.FrameRendered = 0;
     ++f.TicksRun;
