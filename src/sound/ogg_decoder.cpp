@@ -16,7 +16,7 @@ OggDecoder* DecoderInstances[OGS_DECODERS] = {};
 
 namespace {
 
-constexpr int kCommandWaitMs = 2000;
+constexpr int kCommandWaitMs = 1000;
 // Reads that bring no audio in a row before a stream counts as ended: a loop region that
 // seeks back without producing anything must not spin for ever.
 constexpr int kMaxEmptyReads = 64;
@@ -178,11 +178,13 @@ int OggDecoder::stop() {
     joinThread();
     return 1;
   }
-  for (int tries = 0; threadAlive_.load() && tries < 250; ++tries) {
+  for (int tries = 0; threadAlive_.load() && tries < 4; ++tries) {
     postCommand(OGS_CMD_STOP, 0);
     if (threadAlive_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(8));
   }
-  joinThread();
+  // The thread reads this decoder, so it is joined, never abandoned: a waiting write is
+  // woken by every command, and a paused thread waits for commands.
+  if (thread_.joinable()) thread_.join();
   return 1;
 }
 
@@ -436,10 +438,10 @@ int OggDecoder::decodeToStaticBuffer(int channel) {
   readPos = 0;
   ov_pcm_seek_page(&vorbisFile, 0);
   decodedBytes = 0;
-  for (;;) {
+  for (int holes = 0;;) {
     int bitstream = 0;
     const long n = ov_read(&vorbisFile, reinterpret_cast<char*>(pcmBuffer), OGS_READ_BYTES, 0, 2, 1, &bitstream);
-    if (n == OV_HOLE) continue;
+    if (n == OV_HOLE && ++holes < kMaxEmptyReads) continue;
     if (n <= 0) break;
     // Never past the buffer: a write there would wrap over the start.
     const uint32_t room = c.pcmBytes - static_cast<uint32_t>(decodedBytes);

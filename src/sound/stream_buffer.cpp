@@ -56,9 +56,9 @@ void StreamBuffer::endNotifyThread() {
     for (int i = 0; i < 8 && stopRequest->load() == 1; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  // A thread that has not answered is abandoned; it keeps its own event set and request word.
-  if (stopRequest->load() == 0) notifyThread.join();
-  else notifyThread.detach();
+  // The thread reads this buffer, so it is never abandoned: its only wait is on the events
+  // signalled above, and the locks it takes are held for a copy at most.
+  notifyThread.join();
 }
 
 int StreamBuffer::close() {
