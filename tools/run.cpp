@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "gamestate/global_data.h"
+#include "gamestate/registers.h"
 #include "host/input.h"
 #include "host/window.h"
 #include "platform/display/surface.h"
-#include "gamestate/registers.h"
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/services.h"
+#include "sound/dsl.h"
 #include "tools/input_script.h"
 #include "tools/png_file.h"
 #include "tools/tool.h"
@@ -63,6 +64,37 @@ bool parseRange(std::string_view text, int32_t& first, int32_t& last) {
          last < REG_COUNT;
 }
 
+void put16(std::vector<uint8_t>& v, uint32_t x) {
+  v.push_back(static_cast<uint8_t>(x));
+  v.push_back(static_cast<uint8_t>(x >> 8));
+}
+void put32(std::vector<uint8_t>& v, uint32_t x) {
+  put16(v, x & 0xFFFF);
+  put16(v, x >> 16);
+}
+
+// 44100 Hz, 16-bit, stereo, as the mixer produced it.
+bool writeWav(const std::string& path, const std::vector<int16_t>& samples) {
+  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+  std::vector<uint8_t> v = {'R', 'I', 'F', 'F'};
+  put32(v, 36 + dataBytes);
+  v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put32(v, 16);
+  put16(v, 1);
+  put16(v, 2);
+  put32(v, 44100);
+  put32(v, 44100 * 4);
+  put16(v, 4);
+  put16(v, 16);
+  v.insert(v.end(), {'d', 'a', 't', 'a'});
+  put32(v, dataBytes);
+  for (int16_t s : samples) put16(v, static_cast<uint16_t>(s));
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(v.data(), 1, v.size(), f) == v.size();
+  return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
 int TOOLrun(std::span<const std::string_view> args) {
@@ -75,6 +107,7 @@ int TOOLrun(std::span<const std::string_view> args) {
   std::string framePath;
   bool haveDir = false, haveTicks = false, haveRegisters = false;
   int32_t firstReg = 0, lastReg = -1;
+  std::string audioPath;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view a = args[i];
     if (a == "--ticks") {
@@ -99,6 +132,10 @@ int TOOLrun(std::span<const std::string_view> args) {
         return TOOLfail("--registers needs a range A-B of register numbers");
       haveRegisters = true;
       ++i;
+    } else if (a == "--audio") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return TOOLfail("--audio needs a file name");
+      audioPath = TOOLabsolutePath(args[i + 1]);
+      ++i;
     } else if (!a.starts_with("--") && !haveDir) {
       options.gameDir = TOOLabsolutePath(a);
       haveDir = true;
@@ -109,7 +146,7 @@ int TOOLrun(std::span<const std::string_view> args) {
   if (!haveDir || !haveTicks)
     return TOOLfail(
         "usage: tarvose-tool run GAME_DIR --ticks N [--registers A-B] [--input FILE] [--frame FILE.png] "
-        "[--global-flag N]...");
+        "[--audio FILE.wav] [--global-flag N]...");
 
   Timed.clear();
   NextTimed = 0;
@@ -131,7 +168,12 @@ int TOOLrun(std::span<const std::string_view> args) {
     enginePresent = Services.DXGLpresent;
     Services.DXGLpresent = presentAndKeep;
   }
+  // No audio device: the frame loop pulls the mixer, so positions are the same on every run.
+  DSLsetVirtualDevice(true);
+  DSLsetRecording(!audioPath.empty());
   const int32_t code = WinMain(options);
+  if (!audioPath.empty() && !writeWav(audioPath, DSLrecordedOutput()))
+    return TOOLfail("cannot write " + audioPath);
   if (!framePath.empty()) {
     Services.DXGLpresent = enginePresent;
     if (!TOOLwritePng(framePath, lastFrame.data(), 800, 600, 800 * 4, true))

@@ -15,7 +15,7 @@ struct CommandRow {
 };
 
 constexpr CommandRow kCommands[] = {
-    {"run", TOOLrun, "run GAME_DIR --ticks N [--registers A-B] [--input FILE] [--frame FILE.png] [--global-flag N]..."},
+    {"run", TOOLrun, "run GAME_DIR --ticks N [--registers A-B] [--input FILE] [--frame FILE.png] [--audio FILE.wav] [--global-flag N]..."},
     {"fpk", TOOLfpk, "fpk list ARCHIVE | fpk pack OUT.fpk [--prefix P] [--scramble] FILE..."},
     {"read", TOOLread, "read GAME_DIR NAME [--kind KIND] [--out FILE]"},
     {"fbx", TOOLfbx, "fbx unpack IN OUT | fbx pack IN OUT"},

@@ -24,6 +24,7 @@
 #include "shell/ime.h"
 #include "shell/services.h"
 #include "shell/window.h"
+#include "sound/dsl.h"
 #include "sound/sound.h"
 #include "text/settings.h"
 
@@ -181,7 +182,10 @@ void APPshutdown(int flag) {
   s.MOVshutdown();
   s.DXGLclose();
   HOSTshowWindow(false);
-  while (Popup.ExitVoiceSet != 0 && s.SNDisSystemVoicePlaying()) HOSTsleepMs(8);
+  while (Popup.ExitVoiceSet != 0 && s.SNDisSystemVoicePlaying()) {
+    DSLpullVirtual();  // on the tool's virtual device the voice advances only when pulled
+    HOSTsleepMs(8);
+  }
   s.OGSshutdown();
   s.DSLrelease();
   s.INPshutdown();

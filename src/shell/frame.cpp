@@ -10,6 +10,7 @@
 #include "shell/app.h"
 #include "shell/ime.h"
 #include "shell/services.h"
+#include "sound/dsl.h"
 
 FrameState Frame;
 
@@ -99,6 +100,8 @@ int APPframe(int32_t ticks) {
     // The tick's changes of the global data are written once, whatever their number.
     SAVflushGlobalSave();
 
+    // The tool's virtual audio device advances by one tick's worth of frames.
+    DSLpullVirtual();
     ++f.TicksLastFrame;
     f.FrameRendered = 0;
     ++f.TicksRun;

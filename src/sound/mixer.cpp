@@ -1,0 +1,374 @@
+// The mixer: 32 sound buffers, each in its own format, mixed to 44100 Hz 16-bit stereo.
+#include "sound/mixer.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "sound/sync.h"
+
+namespace {
+
+struct Voice {
+  std::unique_ptr<uint8_t[]> data;
+  uint32_t bytes = 0;
+  uint32_t frames = 0;
+  WaveFormat format;
+  int channels = 0;
+  int bits = 0;
+  uint32_t rate = 0;
+  uint32_t align = 0;
+  bool playing = false;
+  bool looping = false;
+  uint32_t cursor = 0;
+  uint32_t frac = 0;  // position between cursor and cursor + 1, in 44100ths
+  int32_t volume = 0;
+  int32_t pan = 0;
+  float gainL = 1.0f, gainR = 1.0f;
+  MixNotify notify[MIX_MAX_NOTIFY];
+  int notifyCount = 0;
+  int32_t loopStart = 0, loopEnd = 0;
+  SoundEvent* loopEvent = nullptr;
+  uint32_t nextMark = 0;  // the next cursor value at which something happens
+};
+
+struct MixerState {
+  std::mutex lock;  // held by the main thread only for constant-time changes and copies
+  Voice voices[MIX_VOICES];
+};
+MixerState M;
+
+bool valid(int v) { return v >= 0 && v < MIX_VOICES; }
+
+bool loopActive(const Voice& v) {
+  return v.loopEnd > 0 && v.loopStart >= 0 && v.loopStart < v.loopEnd &&
+         static_cast<uint32_t>(v.loopEnd) <= v.frames;
+}
+
+void updateGains(Voice& v) {
+  float g = v.volume <= -10000 ? 0.0f : static_cast<float>(std::pow(10.0, v.volume / 2000.0));
+  float l = g, r = g;
+  if (v.pan > 0) l *= static_cast<float>(std::pow(10.0, -v.pan / 2000.0));
+  if (v.pan < 0) r *= static_cast<float>(std::pow(10.0, v.pan / 2000.0));
+  v.gainL = l;
+  v.gainR = r;
+}
+
+void updateMark(Voice& v) {
+  uint32_t mark = v.frames;
+  if (loopActive(v) && static_cast<uint32_t>(v.loopEnd) > v.cursor) mark = static_cast<uint32_t>(v.loopEnd);
+  for (int i = 0; i < v.notifyCount; ++i) {
+    const uint32_t at = v.notify[i].frame + 1;
+    if (at > v.cursor && at < mark) mark = at;
+  }
+  v.nextMark = mark;
+}
+
+// The sample pair of one frame, in 16-bit scale.
+inline void fetch(const Voice& v, uint32_t frame, float& l, float& r) {
+  const uint8_t* p = v.data.get() + static_cast<size_t>(frame) * v.align;
+  if (v.bits == 16) {
+    if (v.channels == 1) {
+      l = r = static_cast<int16_t>(p[0] | (p[1] << 8));
+      return;
+    }
+    if (v.channels == 2) {
+      l = static_cast<int16_t>(p[0] | (p[1] << 8));
+      r = static_cast<int16_t>(p[2] | (p[3] << 8));
+      return;
+    }
+  } else {
+    if (v.channels == 1) {
+      l = r = (static_cast<int>(p[0]) - 128) * 256.0f;
+      return;
+    }
+    if (v.channels == 2) {
+      l = (static_cast<int>(p[0]) - 128) * 256.0f;
+      r = (static_cast<int>(p[1]) - 128) * 256.0f;
+      return;
+    }
+  }
+  // More than two channels: the even ones make the left side, the odd ones the right.
+  float sl = 0, sr = 0;
+  int nl = 0, nr = 0;
+  for (int c = 0; c < v.channels; ++c) {
+    float s = v.bits == 16 ? static_cast<float>(static_cast<int16_t>(p[2 * c] | (p[2 * c + 1] << 8)))
+                           : (static_cast<int>(p[c]) - 128) * 256.0f;
+    if (c & 1) {
+      sr += s;
+      ++nr;
+    } else {
+      sl += s;
+      ++nl;
+    }
+  }
+  l = sl / nl;
+  r = nr ? sr / nr : l;
+}
+
+// The frame after cursor as play will reach it, for interpolation.
+inline uint32_t nextFrame(const Voice& v) {
+  const uint32_t n = v.cursor + 1;
+  if (loopActive(v) && n == static_cast<uint32_t>(v.loopEnd)) return static_cast<uint32_t>(v.loopStart);
+  if (n >= v.frames) return v.looping ? 0 : v.cursor;
+  return n;
+}
+
+// The cursor has reached nextMark: notifications, the loop jump, the end of the buffer.
+// Returns true when an event was set.
+bool crossMark(Voice& v) {
+  bool fired = false;
+  for (int i = 0; i < v.notifyCount; ++i) {
+    if (v.notify[i].frame + 1 == v.cursor && v.notify[i].target) {
+      v.notify[i].target->signal(v.notify[i].tag);
+      fired = true;
+    }
+  }
+  if (loopActive(v) && v.cursor == static_cast<uint32_t>(v.loopEnd)) {
+    v.cursor = static_cast<uint32_t>(v.loopStart);
+    if (v.loopEvent) {
+      v.loopEvent->set();
+      fired = true;
+    }
+  } else if (v.cursor >= v.frames) {
+    v.cursor = 0;
+    if (!v.looping) {
+      v.playing = false;
+      v.frac = 0;
+    }
+  }
+  updateMark(v);
+  return fired;
+}
+
+// Output frames until the voice's cursor reaches its next mark (at least 1).
+uint64_t framesToMark(const Voice& v) {
+  const uint64_t need = static_cast<uint64_t>(v.nextMark - v.cursor) * MIX_RATE - v.frac;
+  const uint64_t k = (need + v.rate - 1) / v.rate;
+  return k ? k : 1;
+}
+
+// Mixes n frames of one voice into acc; the chunk never runs past the voice's next mark.
+bool mixVoice(Voice& v, float* acc, int n) {
+  const uint32_t rate = v.rate;
+  const float gl = v.gainL, gr = v.gainR;
+  constexpr float kInv = 1.0f / static_cast<float>(MIX_RATE);
+  bool fired = false;
+  for (int i = 0; i < n && v.playing; ++i) {
+    float l, r;
+    fetch(v, v.cursor, l, r);
+    if (v.frac != 0) {
+      float l2, r2;
+      fetch(v, nextFrame(v), l2, r2);
+      const float t = static_cast<float>(v.frac) * kInv;
+      l += (l2 - l) * t;
+      r += (r2 - r) * t;
+    }
+    acc[2 * i] += l * gl;
+    acc[2 * i + 1] += r * gr;
+    v.frac += rate;
+    while (v.frac >= MIX_RATE && v.playing) {
+      v.frac -= MIX_RATE;
+      ++v.cursor;
+      if (v.cursor == v.nextMark) fired |= crossMark(v);
+    }
+  }
+  return fired;
+}
+
+}  // namespace
+
+int MIXcreateBuffer(int voice, const WaveFormat& format, uint32_t bytes) {
+  if (!valid(voice) || !WAVformatPlayable(format)) return 0;
+  const uint32_t align = format.blockAlign;
+  if (bytes < align) return 0;
+  std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[bytes]());
+  if (!data) return 0;
+  {
+    std::lock_guard<std::mutex> g(M.lock);
+    Voice& v = M.voices[voice];
+    v.data.swap(data);
+    v.bytes = bytes;
+    v.frames = bytes / align;
+    v.format = format;
+    v.channels = format.channels;
+    v.bits = format.bitsPerSample;
+    v.rate = format.samplesPerSec;
+    v.align = align;
+    v.playing = v.looping = false;
+    v.cursor = v.frac = 0;
+    v.volume = v.pan = 0;
+    updateGains(v);
+    v.notifyCount = 0;
+    v.loopStart = v.loopEnd = 0;
+    v.loopEvent = nullptr;
+    updateMark(v);
+  }
+  return 1;  // the old samples are freed here, outside the lock
+}
+
+void MIXreleaseBuffer(int voice) {
+  if (!valid(voice)) return;
+  std::unique_ptr<uint8_t[]> old;
+  std::lock_guard<std::mutex> g(M.lock);
+  Voice& v = M.voices[voice];
+  old.swap(v.data);
+  v = Voice{};
+}
+
+int MIXhasBuffer(int voice) {
+  if (!valid(voice)) return 0;
+  std::lock_guard<std::mutex> g(M.lock);
+  return M.voices[voice].data ? 1 : 0;
+}
+
+uint32_t MIXwrite(int voice, uint32_t offset, const void* data, uint32_t len) {
+  if (!valid(voice) || !data) return 0;
+  std::lock_guard<std::mutex> g(M.lock);
+  Voice& v = M.voices[voice];
+  if (!v.data || v.bytes == 0) return 0;
+  if (len > v.bytes) len = v.bytes;
+  offset %= v.bytes;
+  const uint32_t first = len < v.bytes - offset ? len : v.bytes - offset;
+  std::memcpy(v.data.get() + offset, data, first);
+  if (len > first) std::memcpy(v.data.get(), static_cast<const uint8_t*>(data) + first, len - first);
+  return len;
+}
+
+int MIXplay(int voice, bool looping) {
+  if (!valid(voice)) return 0;
+  std::lock_guard<std::mutex> g(M.lock);
+  Voice& v = M.voices[voice];
+  if (!v.data) return 0;
+  v.looping = looping;
+  v.playing = true;
+  updateMark(v);
+  return 1;
+}
+
+int MIXstop(int voice) {
+  if (!valid(voice)) return 0;
+  std::lock_guard<std::mutex> g(M.lock);
+  Voice& v = M.voices[voice];
+  if (!v.data) return 0;
+  v.playing = false;
+  return 1;
+}
+
+int MIXstatus(int voice, int* playing) {
+  if (!valid(voice)) return 0;
+  std::lock_guard<std::mutex> g(M.lock);
+  const Voice& v = M.voices[voice];
+  if (!v.data) return 0;
+  if (playing) *playing = v.playing ? 1 : 0;
+  return 1;
+}
+
+int MIXgetCursor(int voice, uint32_t* play, uint32_t* write) {
+  if (!valid(voice)) return 0;
+  std::lock_guard<std::mutex> g(M.lock);
+  const Voice& v = M.voices[voice];
+  if (!v.data) return 0;
+  if (play) *play = v.cursor;
+  // The write cursor runs 10 ms ahead, as far as a device would have taken the data.
+  if (write) *write = static_cast<uint32_t>((v.cursor + static_cast<uint64_t>(v.rate) / 100) % v.frames);
+  return 1;
+}
+
+int MIXsetCursor(int voice, uint32_t frame) {
+  if (!valid(voice)) return 0;
+  std::lock_guard<std::mutex> g(M.lock);
+  Voice& v = M.voices[voice];
+  if (!v.data) return 0;
+  v.cursor = frame < v.frames ? frame : 0;
+  v.frac = 0;
+  updateMark(v);
+  return 1;
+}
+
+int MIXsetVolume(int voice, int32_t volume) {
+  if (!valid(voice) || volume < -10000 || volume > 0) return 0;
+  std::lock_guard<std::mutex> g(M.lock);
+  Voice& v = M.voices[voice];
+  if (!v.data) return 0;
+  v.volume = volume;
+  updateGains(v);
+  return 1;
+}
+
+int MIXsetPan(int voice, int32_t pan) {
+  if (!valid(voice) || pan < -10000 || pan > 10000) return 0;
+  std::lock_guard<std::mutex> g(M.lock);
+  Voice& v = M.voices[voice];
+  if (!v.data) return 0;
+  v.pan = pan;
+  updateGains(v);
+  return 1;
+}
+
+int MIXsetNotifications(int voice, const MixNotify* list, int count) {
+  if (!valid(voice) || count < 0 || count > MIX_MAX_NOTIFY || (count > 0 && !list)) return 0;
+  std::lock_guard<std::mutex> g(M.lock);
+  Voice& v = M.voices[voice];
+  if (!v.data) return 0;
+  for (int i = 0; i < count; ++i)
+    if (list[i].frame >= v.frames) return 0;
+  for (int i = 0; i < count; ++i) v.notify[i] = list[i];
+  v.notifyCount = count;
+  updateMark(v);
+  return 1;
+}
+
+int MIXsetLoopRegion(int voice, int32_t start, int32_t end, SoundEvent* event) {
+  if (!valid(voice)) return 0;
+  std::lock_guard<std::mutex> g(M.lock);
+  Voice& v = M.voices[voice];
+  if (!v.data) return 0;
+  v.loopStart = start < 0 ? 0 : start;
+  v.loopEnd = end;
+  v.loopEvent = event;
+  updateMark(v);
+  return 1;
+}
+
+int MIXrender(int16_t* out, int frames, bool stopAtEvent, bool* fired) {
+  constexpr int kChunk = 256;
+  float acc[2 * kChunk];
+  bool anyFired = false;
+  int done = 0;
+  std::lock_guard<std::mutex> g(M.lock);
+  while (done < frames) {
+    int n = frames - done < kChunk ? frames - done : kChunk;
+    // Every voice crosses its marks on the chunk's last frame at the latest, so a stop at an
+    // event leaves all voices at the same output time.
+    for (const Voice& v : M.voices) {
+      if (!v.playing || !v.data) continue;
+      const uint64_t k = framesToMark(v);
+      if (k < static_cast<uint64_t>(n)) n = static_cast<int>(k);
+    }
+    std::memset(acc, 0, sizeof(float) * 2 * static_cast<size_t>(n));
+    bool chunkFired = false;
+    for (Voice& v : M.voices) {
+      if (!v.playing || !v.data) continue;
+      chunkFired |= mixVoice(v, acc, n);
+    }
+    for (int i = 0; i < 2 * n; ++i) {
+      const float s = std::nearbyint(acc[i]);
+      out[2 * done + i] = static_cast<int16_t>(s > 32767.0f ? 32767 : s < -32768.0f ? -32768 : s);
+    }
+    done += n;
+    if (chunkFired) {
+      anyFired = true;
+      if (stopAtEvent) break;
+    }
+  }
+  if (fired) *fired = anyFired;
+  return done;
+}
+
+void MIXreset() {
+  std::lock_guard<std::mutex> g(M.lock);
+  for (Voice& v : M.voices) v = Voice{};
+}

@@ -1,0 +1,52 @@
+// How the sound layer reaches files and diagnostics.
+#include "sound/sound_io.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/files/paths.h"
+#include "platform/files/readers.h"
+#include "platform/files/resolve.h"
+
+namespace {
+
+int fileDataExists(const char* name) {
+  if (!name || !*name) return 0;
+  char found[260];
+  uint32_t where = 0;
+  return FILresolvePath(found, sizeof found, &where, name, "Sound", 0x1010100) ? 1 : 0;
+}
+
+uint8_t* fileRead(const char* name, uint32_t* size) { return FILreadFile(name, size, 0, 0); }
+
+// The debugger output and the debug sink show nothing in this build.
+void silent(const char*) {}
+
+constexpr SoundIo kFileLayer{fileDataExists, fileRead, FILfreeBuffer, silent};
+
+}  // namespace
+
+SoundIo SoundFiles = kFileLayer;
+
+void SNDresetIo() { SoundFiles = kFileLayer; }
+
+int SNDdataExists(const char* name) { return name && *name ? SoundFiles.dataExists(name) : 0; }
+
+uint8_t* SNDreadData(const char* name, uint32_t* size) {
+  if (size) *size = 0;
+  if (!name || !*name) return nullptr;
+  return SoundFiles.readData(name, size);
+}
+
+void SNDfreeData(void* buffer) {
+  if (buffer) SoundFiles.freeData(buffer);
+}
+
+void SNDdiag(const char* format, ...) {
+  char line[512];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(line, sizeof line, format, ap);
+  va_end(ap);
+  SoundFiles.diagnostic(line);
+}

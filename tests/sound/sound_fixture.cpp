@@ -1,0 +1,212 @@
+// Test fixtures of the sound tests: WAV bytes, Ogg files made with the encoder, in-memory files.
+#include "sound/sound_fixture.h"
+
+#include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "gamestate/file_registry.h"
+#include "gamestate/registers.h"
+#include "gamestate/settings.h"
+#include "sound/dsl.h"
+#include "sound/ogg_stream.h"
+#include "sound/sound.h"
+#include "sound/sound_io.h"
+
+namespace {
+
+void put16(std::vector<uint8_t>& v, uint32_t x) {
+  v.push_back(x & 0xFF);
+  v.push_back((x >> 8) & 0xFF);
+}
+void put32(std::vector<uint8_t>& v, uint32_t x) {
+  put16(v, x & 0xFFFF);
+  put16(v, x >> 16);
+}
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+std::vector<uint8_t> makeWav(const WaveFormat& f, const std::vector<uint8_t>& data, bool extensible) {
+  std::vector<uint8_t> v = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  put32(v, extensible ? 40 : 16);
+  put16(v, extensible ? static_cast<uint16_t>(WAVE_FORMAT_EXTENSIBLE) : f.formatTag);
+  put16(v, f.channels);
+  put32(v, f.samplesPerSec);
+  put32(v, f.avgBytesPerSec);
+  put16(v, f.blockAlign);
+  put16(v, f.bitsPerSample);
+  if (extensible) {
+    put16(v, 22);
+    put16(v, f.bitsPerSample);
+    put32(v, f.channelMask);
+    v.insert(v.end(), kSubtypePcm, kSubtypePcm + 16);
+  }
+  v.insert(v.end(), {'d', 'a', 't', 'a'});
+  put32(v, static_cast<uint32_t>(data.size()));
+  v.insert(v.end(), data.begin(), data.end());
+  const uint32_t riff = static_cast<uint32_t>(v.size() - 8);
+  std::memcpy(v.data() + 4, &riff, 4);
+  return v;
+}
+
+std::vector<uint8_t> pcm16(const std::vector<int16_t>& samples) {
+  std::vector<uint8_t> v;
+  for (int16_t s : samples) put16(v, static_cast<uint16_t>(s));
+  return v;
+}
+
+std::vector<uint8_t> constantWav(int16_t value, uint32_t frames, uint32_t rate, int channels) {
+  std::vector<int16_t> s(static_cast<size_t>(frames) * channels, value);
+  return makeWav(WAVmakeFormat(channels, 16, rate), pcm16(s));
+}
+
+std::vector<uint8_t> makeOgg(uint32_t frames, int channels, long rate) {
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  vorbis_encode_init_vbr(&vi, channels, rate, 0.3f);
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  vorbis_dsp_state vd;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block vb;
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  ogg_stream_init(&os, 1234);
+  std::vector<uint8_t> out;
+  auto flush = [&](bool force) {
+    ogg_page og;
+    while (force ? ogg_stream_flush(&os, &og) : ogg_stream_pageout(&os, &og)) {
+      out.insert(out.end(), og.header, og.header + og.header_len);
+      out.insert(out.end(), og.body, og.body + og.body_len);
+    }
+  };
+  ogg_packet h, hc, hcode;
+  vorbis_analysis_headerout(&vd, &vc, &h, &hc, &hcode);
+  ogg_stream_packetin(&os, &h);
+  ogg_stream_packetin(&os, &hc);
+  ogg_stream_packetin(&os, &hcode);
+  flush(true);
+  uint32_t done = 0;
+  bool eos = false;
+  while (!eos) {
+    const uint32_t n = frames - done < 1024 ? frames - done : 1024;
+    if (n == 0) {
+      vorbis_analysis_wrote(&vd, 0);
+    } else {
+      float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+      for (uint32_t i = 0; i < n; ++i)
+        for (int c = 0; c < channels; ++c)
+          buf[c][i] = 0.4f * std::sin(2.0f * 3.14159265f * (330.0f + 110.0f * c) * (done + i) / rate);
+      vorbis_analysis_wrote(&vd, static_cast<int>(n));
+      done += n;
+    }
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+      vorbis_analysis(&vb, nullptr);
+      vorbis_bitrate_addblock(&vb);
+      ogg_packet op;
+      while (vorbis_bitrate_flushpacket(&vd, &op)) {
+        ogg_stream_packetin(&os, &op);
+        flush(false);
+        if (op.e_o_s) eos = true;
+      }
+    }
+  }
+  flush(true);
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
+  return out;
+}
+
+namespace {
+struct Reader {
+  const std::vector<uint8_t>* f;
+  size_t pos = 0;
+};
+size_t rd(void* d, size_t s, size_t n, void* src) {
+  Reader* r = static_cast<Reader*>(src);
+  size_t k = s * n;
+  if (r->pos >= r->f->size()) return 0;
+  if (k > r->f->size() - r->pos) k = r->f->size() - r->pos;
+  std::memcpy(d, r->f->data() + r->pos, k);
+  r->pos += k;
+  return k;
+}
+int sk(void* src, ogg_int64_t off, int whence) {
+  Reader* r = static_cast<Reader*>(src);
+  const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(r->pos) : static_cast<int64_t>(r->f->size());
+  r->pos = static_cast<size_t>(base + off);
+  return 0;
+}
+long tl(void* src) { return static_cast<long>(static_cast<Reader*>(src)->pos); }
+}  // namespace
+
+std::vector<int16_t> decodeOgg(const std::vector<uint8_t>& file) {
+  Reader r{&file};
+  OggVorbis_File vf;
+  std::vector<int16_t> pcm;
+  if (ov_open_callbacks(&r, &vf, nullptr, 0, ov_callbacks{rd, sk, nullptr, tl}) != 0) return pcm;
+  char buf[8192];
+  int bs = 0;
+  long n;
+  while ((n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &bs)) != 0) {
+    if (n < 0) continue;
+    const size_t at = pcm.size();
+    pcm.resize(at + static_cast<size_t>(n) / 2);
+    std::memcpy(pcm.data() + at, buf, static_cast<size_t>(n));
+  }
+  ov_clear(&vf);
+  return pcm;
+}
+
+MemoryFiles* MemoryFiles::current = nullptr;
+
+MemoryFiles::MemoryFiles() {
+  current = this;
+  SoundFiles.dataExists = [](const char* name) { return current->files.count(lower(name)) ? 1 : 0; };
+  SoundFiles.readData = [](const char* name, uint32_t* size) -> uint8_t* {
+    auto it = current->files.find(lower(name));
+    if (it == current->files.end()) return nullptr;
+    uint8_t* p = static_cast<uint8_t*>(std::malloc(it->second.size() + 1));
+    std::memcpy(p, it->second.data(), it->second.size());
+    if (size) *size = static_cast<uint32_t>(it->second.size());
+    return p;
+  };
+  SoundFiles.freeData = [](void* p) { std::free(p); };
+  SoundFiles.diagnostic = [](const char* line) { current->lines.push_back(line); };
+}
+
+MemoryFiles::~MemoryFiles() {
+  SNDresetIo();
+  current = nullptr;
+}
+
+void MemoryFiles::add(const std::string& name, std::vector<uint8_t> bytes) { files[lower(name)] = std::move(bytes); }
+
+VirtualSound::VirtualSound() {
+  DSLresetState();
+  Sound.reset();
+  FileRegistry.reset();
+  Registers.reset();
+  VoiceSettings.reset();
+  DSLsetVirtualDevice(true);
+  static int window = 0;
+  DSLcreate(&window, 0x800);
+  OGSinit(&window);
+}
+
+VirtualSound::~VirtualSound() {
+  OGSshutdown();
+  DSLresetState();
+  Sound.reset();
+}
