@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "host/codepage.h"
 
@@ -212,6 +213,18 @@ int64_t roundDiv(int64_t num, int64_t den) { return (2 * num + den) / (2 * den);
 // Fonts and metrics
 // ---------------------------------------------------------------------------------------------
 
+// A character as the font has drawn it once: glyphs are kept per font, because outline rings
+// draw every character of a run many times and the conversion and rasteriser cost far more
+// than the copy.
+struct CachedGlyph {
+  FT_UInt index = 0;
+  int32_t advance = 0;
+  bool rendered = false;  // the bitmap below is valid (it may be empty)
+  int32_t left = 0, top = 0;  // from the pen position, top measured upwards
+  int32_t width = 0, rows = 0, pitch = 0;
+  std::vector<uint8_t> bits;  // rows x pitch bytes, most significant bit first
+};
+
 class HostFont {
  public:
   std::shared_ptr<Face> face;
@@ -221,6 +234,7 @@ class HostFont {
   int64_t halfWidthPx = 0;  // pixels per halfAdvance units horizontally
   bool transformed = false;
   FT_Matrix matrix{0x10000, 0, 0, 0x10000};
+  mutable std::unordered_map<uint16_t, CachedGlyph> glyphs;
 
   HostFont() = default;
   HostFont(const HostFont&) = delete;
@@ -304,26 +318,81 @@ HostFontSpec HOSTfontSpec(const HostFont* font) { return font ? font->spec : Hos
 
 namespace {
 
-// The glyph of the first character of a Shift-JIS text; 0 bytes for the terminator.
-FT_UInt glyphOf(const HostFont* font, std::string_view text, bool& present) {
-  present = false;
-  if (text.empty() || text[0] == '\0') return 0;
+// The first character of a Shift-JIS text as one key: a lead byte with its trail byte, or one
+// byte; false for the terminator.
+bool charKey(std::string_view text, uint16_t& key, size_t& length) {
+  if (text.empty() || text[0] == '\0') return false;
   const auto lead = static_cast<uint8_t>(text[0]);
-  size_t length = 1;
-  if (HOSTisLeadByte(lead) && text.size() >= 2 && text[1] != '\0') length = 2;
-  const std::u16string wide = HOSTsjisToUtf16(text.substr(0, length));
-  present = true;
-  const char16_t unit = wide.empty() ? u'?' : wide[0];
-  return FT_Get_Char_Index(font->face->face, unit);
+  length = 1;
+  key = lead;
+  if (HOSTisLeadByte(lead) && text.size() >= 2 && text[1] != '\0') {
+    length = 2;
+    key = static_cast<uint16_t>(lead << 8 | static_cast<uint8_t>(text[1]));
+  }
+  return true;
 }
 
-void putPixel(const HostPixels& t, int32_t x, int32_t y, uint32_t colour) {
-  if (x < 0 || y < 0 || x >= t.width || y >= t.height) return;
-  uint8_t* p = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(x) * 4;
-  p[0] = static_cast<uint8_t>(colour);
-  p[1] = static_cast<uint8_t>(colour >> 8);
-  p[2] = static_cast<uint8_t>(colour >> 16);
-  p[3] = 0;
+CachedGlyph* cachedGlyph(const HostFont* font, std::string_view text, bool render) {
+  uint16_t key = 0;
+  size_t length = 0;
+  if (!charKey(text, key, length)) return nullptr;
+  auto [it, fresh] = font->glyphs.try_emplace(key);
+  CachedGlyph& g = it->second;
+  FT_Face face = font->face->face;
+  if (fresh) {
+    const std::u16string wide = HOSTsjisToUtf16(text.substr(0, length));
+    g.index = FT_Get_Char_Index(face, wide.empty() ? u'?' : wide[0]);
+    FT_Fixed units = 0;
+    if (FT_Get_Advance(face, g.index, FT_LOAD_NO_SCALE, &units) == 0)
+      g.advance = font->advancePx(units);
+  }
+  const FT_UInt index = g.index;
+  if (!render || g.rendered) return &g;
+  g.rendered = true;  // a glyph that fails to render stays empty instead of being retried
+
+  if (FT_Activate_Size(font->size) != 0) return &g;
+  FT_Matrix matrix = font->matrix;
+  FT_Set_Transform(face, font->transformed ? &matrix : nullptr, nullptr);
+  // Embedded bitmaps stay allowed: the system draws a face's own bitmaps at sizes that have them.
+  const bool bold = font->spec.weight >= 600;
+  const FT_Int32 flags = FT_LOAD_TARGET_MONO | (bold ? 0 : FT_LOAD_RENDER);
+  if (FT_Load_Glyph(face, index, flags) != 0) return &g;
+  FT_GlyphSlot slot = face->glyph;
+  if (bold && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
+    return &g;
+  const FT_Bitmap& bm = slot->bitmap;
+  if (!bm.buffer || (bm.pixel_mode != FT_PIXEL_MODE_MONO && bm.pixel_mode != FT_PIXEL_MODE_GRAY))
+    return &g;
+  g.left = slot->bitmap_left;
+  g.top = slot->bitmap_top;
+  g.width = static_cast<int32_t>(bm.width);
+  g.rows = static_cast<int32_t>(bm.rows);
+  g.pitch = (g.width + 7) / 8;
+  g.bits.assign(static_cast<size_t>(g.pitch) * g.rows, 0);
+  for (int32_t row = 0; row < g.rows; ++row) {
+    const unsigned char* src =
+        bm.pitch >= 0 ? bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch
+                      : bm.buffer + static_cast<ptrdiff_t>(g.rows - 1 - row) * -bm.pitch;
+    uint8_t* dst = &g.bits[static_cast<size_t>(row) * g.pitch];
+    if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+      std::copy(src, src + g.pitch, dst);
+      continue;
+    }
+    for (int32_t col = 0; col < g.width; ++col)
+      if (src[col] >= 128) dst[col >> 3] |= static_cast<uint8_t>(0x80 >> (col & 7));
+  }
+  return &g;
+}
+
+void fillSpan(const HostPixels& t, int32_t y, int64_t x0, int64_t x1, uint32_t colour) {
+  uint8_t* p = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + static_cast<ptrdiff_t>(x0) * 4;
+  for (int64_t x = x0; x < x1; ++x, p += 4) {
+    p[0] = static_cast<uint8_t>(colour);
+    p[1] = static_cast<uint8_t>(colour >> 8);
+    p[2] = static_cast<uint8_t>(colour >> 16);
+    p[3] = 0;
+  }
 }
 
 bool targetUsable(const HostPixels& t) {
@@ -334,71 +403,48 @@ bool targetUsable(const HostPixels& t) {
 
 int32_t HOSTglyphAdvance(const HostFont* font, std::string_view sjisChar) {
   if (!font) return 0;
-  bool present = false;
-  const FT_UInt glyph = glyphOf(font, sjisChar, present);
-  if (!present) return 0;
-  FT_Fixed units = 0;
-  if (FT_Get_Advance(font->face->face, glyph, FT_LOAD_NO_SCALE, &units) != 0) return 0;
-  return font->advancePx(units);
+  const CachedGlyph* g = cachedGlyph(font, sjisChar, false);
+  return g ? g->advance : 0;
 }
 
 int32_t HOSTdrawGlyph(const HostFont* font, const HostPixels& target, int32_t x, int32_t y,
                       std::string_view sjisChar, uint32_t colour,
                       std::optional<uint32_t> background) {
   if (!font) return 0;
-  bool present = false;
-  const FT_UInt glyph = glyphOf(font, sjisChar, present);
-  if (!present) return 0;
-  FT_Fixed units = 0;
-  FT_Face face = font->face->face;
-  const int32_t advance =
-      FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &units) == 0 ? font->advancePx(units) : 0;
-  if (!targetUsable(target)) return advance;
+  const bool usable = targetUsable(target);
+  const CachedGlyph* g = cachedGlyph(font, sjisChar, usable);
+  if (!g) return 0;
+  if (!usable) return g->advance;
 
   if (background) {
     const int64_t x0 = std::max<int64_t>(x, 0);
     const int64_t y0 = std::max<int64_t>(y, 0);
-    const int64_t x1 = std::min<int64_t>(int64_t(x) + advance, target.width);
+    const int64_t x1 = std::min<int64_t>(int64_t(x) + g->advance, target.width);
     const int64_t y1 = std::min<int64_t>(int64_t(y) + font->metrics.height, target.height);
-    for (int64_t py = y0; py < y1; ++py)
-      for (int64_t px = x0; px < x1; ++px)
-        putPixel(target, int32_t(px), int32_t(py), *background);
+    for (int64_t py = y0; py < y1 && x0 < x1; ++py) fillSpan(target, int32_t(py), x0, x1, *background);
   }
 
-  if (FT_Activate_Size(font->size) != 0) return advance;
-  FT_Matrix matrix = font->matrix;
-  FT_Set_Transform(face, font->transformed ? &matrix : nullptr, nullptr);
-  // Embedded bitmaps stay allowed: the system draws a face's own bitmaps at sizes that have them.
-  const bool bold = font->spec.weight >= 600;
-  const FT_Int32 flags = FT_LOAD_TARGET_MONO | (bold ? 0 : FT_LOAD_RENDER);
-  if (FT_Load_Glyph(face, glyph, flags) != 0) return advance;
-  FT_GlyphSlot slot = face->glyph;
-  if (bold && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
-  if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
-      FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
-    return advance;
-
-  const FT_Bitmap& bm = slot->bitmap;
-  if (!bm.buffer) return advance;
-  const int64_t left = int64_t(x) + slot->bitmap_left;
-  const int64_t top = int64_t(y) + font->metrics.ascent - slot->bitmap_top;
-  for (unsigned row = 0; row < bm.rows; ++row) {
+  const int64_t left = int64_t(x) + g->left;
+  const int64_t top = int64_t(y) + font->metrics.ascent - g->top;
+  const int64_t colStart = std::max<int64_t>(0, -left);
+  const int64_t colEnd = std::min<int64_t>(g->width, int64_t(target.width) - left);
+  const uint8_t b = static_cast<uint8_t>(colour), gr = static_cast<uint8_t>(colour >> 8),
+                r = static_cast<uint8_t>(colour >> 16);
+  for (int32_t row = 0; row < g->rows && colStart < colEnd; ++row) {
     const int64_t py = top + row;
     if (py < 0 || py >= target.height) continue;
-    const unsigned char* src =
-        bm.pitch >= 0 ? bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch
-                      : bm.buffer + static_cast<ptrdiff_t>(bm.rows - 1 - row) * -bm.pitch;
-    for (unsigned col = 0; col < bm.width; ++col) {
-      bool on = false;
-      if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
-        on = (src[col >> 3] & (0x80 >> (col & 7))) != 0;
-      else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
-        on = src[col] >= 128;
-      if (!on) continue;
-      const int64_t px = left + col;
-      if (px < 0 || px >= target.width) continue;
-      putPixel(target, int32_t(px), int32_t(py), colour);
+    const uint8_t* bits = &g->bits[static_cast<size_t>(row) * g->pitch];
+    uint8_t* line = target.pixels + static_cast<ptrdiff_t>(py) * target.pitch;
+    for (int64_t col = colStart; col < colEnd; ++col) {
+      const uint8_t byte = bits[col >> 3];
+      if (byte == 0) {
+        col |= 7;  // the rest of an empty byte
+        continue;
+      }
+      if (!(byte & (0x80 >> (col & 7)))) continue;
+      uint8_t* p = line + (left + col) * 4;
+      p[0] = b, p[1] = gr, p[2] = r, p[3] = 0;
     }
   }
-  return advance;
+  return g->advance;
 }

@@ -152,12 +152,17 @@ TEST(HostFonts, GlyphIsFreeTypesMonochromeBitmapAtTheCell) {
     int32_t advance;
   };
   for (const Case& c : {Case{"A", 'A', 10}, Case{"\x82\xA0", 0x3042, 20}, Case{"\x8A\xBF", 0x6F22, 20}}) {
-    Image got(40, 30, 3, 0x77);
-    Image want = got;
-    EXPECT_EQ(HOSTdrawGlyph(font.get(), got.pixels(), 5, 4, c.sjis, 0x00123456, std::nullopt),
-              c.advance);
+    Image want(40, 30, 3, 0x77);
     referenceGlyph(gothic->file, c.codepoint, want, 5, 4, 16, 0x56, 0x34, 0x12);
-    EXPECT_EQ(got.bytes, want.bytes) << c.codepoint;
+    // The advance alone first, then the drawing, then the same drawing again from the font's
+    // store of drawn glyphs.
+    EXPECT_EQ(HOSTglyphAdvance(font.get(), c.sjis), c.advance);
+    for (int pass = 0; pass < 2; ++pass) {
+      Image got(40, 30, 3, 0x77);
+      EXPECT_EQ(HOSTdrawGlyph(font.get(), got.pixels(), 5, 4, c.sjis, 0x00123456, std::nullopt),
+                c.advance);
+      EXPECT_EQ(got.bytes, want.bytes) << c.codepoint << " pass " << pass;
+    }
   }
 }
 
