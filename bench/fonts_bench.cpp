@@ -38,7 +38,9 @@ void BM_DrawGlyph(benchmark::State& state) {
   HostFontHandle font = HOSTcreateFont(*gothic, {h, h / 2, 400, false, 0});
   std::vector<uint8_t> pixels(800 * 200 * 4);
   const HostPixels target{pixels.data(), 800, 200, 800 * 4};
-  const char* text = "\x8A\xBF\x8E\x9A\x82\xA0\x82\xA2" "A";  // 漢字あいA
+  const char* text =
+      "\x8A\xBF\x8E\x9A\x82\xA0\x82\xA2"
+      "A";  // 漢字あいA
   for (auto _ : state) {
     int32_t x = 0;
     for (const char* p = text; *p; p += (static_cast<uint8_t>(*p) >= 0x81 ? 2 : 1))

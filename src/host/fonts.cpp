@@ -65,12 +65,10 @@ std::vector<HostFontFace> HOSTenumFontFaces() {
   std::unique_ptr<FcPattern, FcPatternDeleter> pattern(FcPatternCreate());
   if (!pattern) return out;
   FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-  std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(
-      FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_SPACING, FC_OUTLINE, FC_FONTFORMAT,
-                       FC_SLANT, FC_WEIGHT, nullptr));
+  std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(FcObjectSetBuild(
+      FC_FAMILY, FC_FILE, FC_INDEX, FC_SPACING, FC_OUTLINE, FC_FONTFORMAT, FC_SLANT, FC_WEIGHT, nullptr));
   if (!objects) return out;
-  std::unique_ptr<FcFontSet, FcFontSetDeleter> set(
-      FcFontList(config.get(), pattern.get(), objects.get()));
+  std::unique_ptr<FcFontSet, FcFontSetDeleter> set(FcFontList(config.get(), pattern.get(), objects.get()));
   if (!set) return out;
 
   std::vector<Listed> listed;
@@ -118,9 +116,7 @@ std::vector<HostFontFace> HOSTenumFontFaces() {
   std::sort(out.begin(), out.end(),
             [&](const HostFontFace& a, const HostFontFace& b) { return key(a) < key(b); });
   out.erase(std::unique(out.begin(), out.end(),
-                        [&](const HostFontFace& a, const HostFontFace& b) {
-                          return key(a) == key(b);
-                        }),
+                        [&](const HostFontFace& a, const HostFontFace& b) { return key(a) == key(b); }),
             out.end());
   return out;
 }
@@ -219,7 +215,7 @@ int64_t roundDiv(int64_t num, int64_t den) { return (2 * num + den) / (2 * den);
 struct CachedGlyph {
   FT_UInt index = 0;
   int32_t advance = 0;
-  bool rendered = false;  // the bitmap below is valid (it may be empty)
+  bool rendered = false;      // the bitmap below is valid (it may be empty)
   int32_t left = 0, top = 0;  // from the pen position, top measured upwards
   int32_t width = 0, rows = 0, pitch = 0;
   std::vector<uint8_t> bits;  // rows x pitch bytes, most significant bit first
@@ -279,8 +275,7 @@ HostFontHandle HOSTcreateFont(const HostFontFace& hostFace, const HostFontSpec& 
   const FT_F26Dot6 charHeight = std::max<int64_t>(1, roundDiv(height * upem * 64, cellUnits));
   const FT_F26Dot6 charWidth =
       std::max<int64_t>(1, roundDiv(font->halfWidthPx * upem * 64, face->halfAdvance));
-  if (FT_Activate_Size(font->size) != 0 ||
-      FT_Set_Char_Size(face->face, charWidth, charHeight, 72, 72) != 0)
+  if (FT_Activate_Size(font->size) != 0 || FT_Set_Char_Size(face->face, charWidth, charHeight, 72, 72) != 0)
     return nullptr;
 
   // Orientation turns each glyph counter-clockwise; italic slants it as the system's
@@ -296,10 +291,9 @@ HostFontHandle HOSTcreateFont(const HostFontFace& hostFace, const HostFontSpec& 
   }
   if (spec.italic || spec.orientation % 3600 != 0) {
     font->transformed = true;
-    font->matrix = {static_cast<FT_Fixed>(std::lround(xx * 65536.0)),
-                    static_cast<FT_Fixed>(std::lround(xy * 65536.0)),
-                    static_cast<FT_Fixed>(std::lround(yx * 65536.0)),
-                    static_cast<FT_Fixed>(std::lround(yy * 65536.0))};
+    font->matrix = {
+        static_cast<FT_Fixed>(std::lround(xx * 65536.0)), static_cast<FT_Fixed>(std::lround(xy * 65536.0)),
+        static_cast<FT_Fixed>(std::lround(yx * 65536.0)), static_cast<FT_Fixed>(std::lround(yy * 65536.0))};
   }
   return font;
 }
@@ -343,8 +337,7 @@ CachedGlyph* cachedGlyph(const HostFont* font, std::string_view text, bool rende
     const std::u16string wide = HOSTsjisToUtf16(text.substr(0, length));
     g.index = FT_Get_Char_Index(face, wide.empty() ? u'?' : wide[0]);
     FT_Fixed units = 0;
-    if (FT_Get_Advance(face, g.index, FT_LOAD_NO_SCALE, &units) == 0)
-      g.advance = font->advancePx(units);
+    if (FT_Get_Advance(face, g.index, FT_LOAD_NO_SCALE, &units) == 0) g.advance = font->advancePx(units);
   }
   const FT_UInt index = g.index;
   if (!render || g.rendered) return &g;
@@ -359,11 +352,9 @@ CachedGlyph* cachedGlyph(const HostFont* font, std::string_view text, bool rende
   if (FT_Load_Glyph(face, index, flags) != 0) return &g;
   FT_GlyphSlot slot = face->glyph;
   if (bold && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
-  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
-    return &g;
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return &g;
   const FT_Bitmap& bm = slot->bitmap;
-  if (!bm.buffer || (bm.pixel_mode != FT_PIXEL_MODE_MONO && bm.pixel_mode != FT_PIXEL_MODE_GRAY))
-    return &g;
+  if (!bm.buffer || (bm.pixel_mode != FT_PIXEL_MODE_MONO && bm.pixel_mode != FT_PIXEL_MODE_GRAY)) return &g;
   g.left = slot->bitmap_left;
   g.top = slot->bitmap_top;
   g.width = static_cast<int32_t>(bm.width);
@@ -371,9 +362,9 @@ CachedGlyph* cachedGlyph(const HostFont* font, std::string_view text, bool rende
   g.pitch = (g.width + 7) / 8;
   g.bits.assign(static_cast<size_t>(g.pitch) * g.rows, 0);
   for (int32_t row = 0; row < g.rows; ++row) {
-    const unsigned char* src =
-        bm.pitch >= 0 ? bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch
-                      : bm.buffer + static_cast<ptrdiff_t>(g.rows - 1 - row) * -bm.pitch;
+    const unsigned char* src = bm.pitch >= 0
+                                   ? bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch
+                                   : bm.buffer + static_cast<ptrdiff_t>(g.rows - 1 - row) * -bm.pitch;
     uint8_t* dst = &g.bits[static_cast<size_t>(row) * g.pitch];
     if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
       std::copy(src, src + g.pitch, dst);
@@ -408,8 +399,7 @@ int32_t HOSTglyphAdvance(const HostFont* font, std::string_view sjisChar) {
 }
 
 int32_t HOSTdrawGlyph(const HostFont* font, const HostPixels& target, int32_t x, int32_t y,
-                      std::string_view sjisChar, uint32_t colour,
-                      std::optional<uint32_t> background) {
+                      std::string_view sjisChar, uint32_t colour, std::optional<uint32_t> background) {
   if (!font) return 0;
   const bool usable = targetUsable(target);
   const CachedGlyph* g = cachedGlyph(font, sjisChar, usable);

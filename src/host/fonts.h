@@ -19,7 +19,7 @@ struct HostFontFace {
   int32_t index = 0;     // face index within the file
   bool outline = false;  // TrueType or OpenType outlines
   bool fixedPitch = false;
-  uint8_t charSet = 0;   // 128 for faces with Japanese coverage
+  uint8_t charSet = 0;  // 128 for faces with Japanese coverage
 };
 
 // Every face with Japanese coverage, ordered by name bytes, then file, then index, so that a
@@ -27,9 +27,9 @@ struct HostFontFace {
 std::vector<HostFontFace> HOSTenumFontFaces();
 
 struct HostFontSpec {
-  int32_t height = 0;       // cell height in pixels (ascent + descent)
-  int32_t width = 0;        // half-width advance in pixels; 0 or less: the face's own aspect
-  int32_t weight = 0;       // 0 or 400 normal; 600 and above are drawn emboldened
+  int32_t height = 0;  // cell height in pixels (ascent + descent)
+  int32_t width = 0;   // half-width advance in pixels; 0 or less: the face's own aspect
+  int32_t weight = 0;  // 0 or 400 normal; 600 and above are drawn emboldened
   bool italic = false;
   int32_t orientation = 0;  // tenths of a degree, counter-clockwise
 };
@@ -65,8 +65,7 @@ struct HostPixels {
 // With a background, the box of the character's advance by the cell height is filled first.
 // Pixels outside the image are skipped. Returns the advance in pixels (0 for no character).
 int32_t HOSTdrawGlyph(const HostFont* font, const HostPixels& target, int32_t x, int32_t y,
-                      std::string_view sjisChar, uint32_t colour,
-                      std::optional<uint32_t> background);
+                      std::string_view sjisChar, uint32_t colour, std::optional<uint32_t> background);
 
 // The advance of that character without drawing it.
 int32_t HOSTglyphAdvance(const HostFont* font, std::string_view sjisChar);

@@ -2,38 +2,10 @@
 #include "shell/text_input.h"
 
 #include <algorithm>
-#include <array>
 
 #include "host/codepage.h"
 
 namespace {
-
-constexpr std::array<uint8_t, 256> makeClassTable() {
-  std::array<uint8_t, 256> t{};  // class 0 where nothing below says otherwise
-  const auto range = [&t](int from, int to, uint8_t c) {
-    for (int b = from; b <= to; ++b) t[b] = c;
-  };
-  range(0x81, 0x9F, 1);
-  range(0xE0, 0xFC, 1);
-  t[0x25] = 2;
-  t[0x5C] = 2;
-  range(0x21, 0x24, 3);
-  range(0x26, 0x2F, 3);
-  range(0x3A, 0x40, 3);
-  t[0x5B] = 3;
-  t[0x5D] = 3;
-  t[0x5E] = 3;
-  t[0x60] = 3;
-  range(0x7B, 0x7E, 3);
-  t[0x20] = 4;
-  t[0x5F] = 4;
-  range(0xA1, 0xDF, 5);
-  range(0x41, 0x5A, 6);
-  range(0x61, 0x7A, 6);
-  range(0x30, 0x39, 7);
-  return t;
-}
-constexpr std::array<uint8_t, 256> kClasses = makeClassTable();
 
 bool isHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
@@ -43,8 +15,7 @@ int32_t unitWidth(char16_t u) { return u < 0x100 || (u >= 0xFF61 && u <= 0xFF9F)
 // The unit at byte offset i, 0 past the last whole unit.
 char16_t unitAt(std::string_view text, int64_t i) {
   if (i < 0 || i + 2 > static_cast<int64_t>(text.size())) return 0;
-  return static_cast<char16_t>(static_cast<uint8_t>(text[i]) |
-                               (static_cast<uint8_t>(text[i + 1]) << 8));
+  return static_cast<char16_t>(static_cast<uint8_t>(text[i]) | (static_cast<uint8_t>(text[i + 1]) << 8));
 }
 
 // Texts longer than an int32 offset can reach are not texts of a text box.
@@ -111,15 +82,26 @@ std::string escapeAnsi(std::string_view src) {
 
 }  // namespace
 
+// clang-format off
 const uint8_t CharClassTable[256] = {
-#define C(i) kClasses[i]
-#define R16(i) C(i), C(i + 1), C(i + 2), C(i + 3), C(i + 4), C(i + 5), C(i + 6), C(i + 7), \
-    C(i + 8), C(i + 9), C(i + 10), C(i + 11), C(i + 12), C(i + 13), C(i + 14), C(i + 15)
-    R16(0x00), R16(0x10), R16(0x20), R16(0x30), R16(0x40), R16(0x50), R16(0x60), R16(0x70),
-    R16(0x80), R16(0x90), R16(0xA0), R16(0xB0), R16(0xC0), R16(0xD0), R16(0xE0), R16(0xF0),
-#undef R16
-#undef C
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x00
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x10
+    4, 3, 3, 3, 3, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,  // 0x20
+    7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 3, 3, 3, 3, 3, 3,  // 0x30
+    3, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6,  // 0x40
+    6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 3, 2, 3, 3, 4,  // 0x50
+    3, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6,  // 0x60
+    6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 3, 3, 3, 3, 0,  // 0x70
+    0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0x80
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0x90
+    0, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,  // 0xA0
+    5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,  // 0xB0
+    5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,  // 0xC0
+    5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,  // 0xD0
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0xE0
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0,  // 0xF0
 };
+// clang-format on
 
 std::string IMEwideBytes(std::u16string_view text) {
   std::string out;
@@ -137,8 +119,7 @@ std::u16string IMEwideText(std::string_view bytes) {
   return out;
 }
 
-int32_t IMEnextChar(int32_t& length, int32_t& width, bool wide, std::string_view text,
-                    int32_t position) {
+int32_t IMEnextChar(int32_t& length, int32_t& width, bool wide, std::string_view text, int32_t position) {
   text = bounded(text);
   length = 0;
   width = 0;
@@ -164,8 +145,7 @@ int32_t IMEnextChar(int32_t& length, int32_t& width, bool wide, std::string_view
   return position + length;
 }
 
-int32_t IMEprevChar(int32_t& length, int32_t& width, bool wide, std::string_view text,
-                    int32_t position) {
+int32_t IMEprevChar(int32_t& length, int32_t& width, bool wide, std::string_view text, int32_t position) {
   text = bounded(text);
   length = 0;
   width = 0;
@@ -200,8 +180,8 @@ int32_t IMEprevChar(int32_t& length, int32_t& width, bool wide, std::string_view
   return start;
 }
 
-void IMEposToLineCol(int32_t& column, int32_t& line, int32_t& atEnd, int32_t limit,
-                     int32_t wrapWidth, bool wide, std::string_view text, int32_t position) {
+void IMEposToLineCol(int32_t& column, int32_t& line, int32_t& atEnd, int32_t limit, int32_t wrapWidth,
+                     bool wide, std::string_view text, int32_t position) {
   column = 0;
   line = 0;
   atEnd = 0;
@@ -224,8 +204,8 @@ void IMEposToLineCol(int32_t& column, int32_t& line, int32_t& atEnd, int32_t lim
   atEnd = i > 0 && length == 0 ? 1 : 0;
 }
 
-void IMElineColToPos(int32_t& position, int32_t& atEnd, int32_t limit, int32_t wrapWidth,
-                     bool wide, std::string_view text, int32_t column, int32_t line) {
+void IMElineColToPos(int32_t& position, int32_t& atEnd, int32_t limit, int32_t wrapWidth, bool wide,
+                     std::string_view text, int32_t column, int32_t line) {
   int32_t i = 0, col = 0, ln = 0, length = 0, width = 0;
   for (;;) {
     IMEnextChar(length, width, wide, text, i);

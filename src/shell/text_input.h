@@ -19,19 +19,17 @@ enum : int32_t { IME_TEXT_BYTES = 1024, IME_TEXT_UNITS = 2048 };
 
 // The character at position: its byte length and width in columns (half-width 1,
 // full-width 2); returns position + length. At the end: 0, 0 and position unchanged.
-int32_t IMEnextChar(int32_t& length, int32_t& width, bool wide, std::string_view text,
-                    int32_t position);
+int32_t IMEnextChar(int32_t& length, int32_t& width, bool wide, std::string_view text, int32_t position);
 // The character that ends at position; returns position - length (0, 0 at position 0).
-int32_t IMEprevChar(int32_t& length, int32_t& width, bool wide, std::string_view text,
-                    int32_t position);
+int32_t IMEprevChar(int32_t& length, int32_t& width, bool wide, std::string_view text, int32_t position);
 
 // Line and column of a byte offset in text wrapped at wrapWidth columns; no character at or past
 // the byte limit starts a new line. atEnd: the offset is the end of a non-empty text.
-void IMEposToLineCol(int32_t& column, int32_t& line, int32_t& atEnd, int32_t limit,
-                     int32_t wrapWidth, bool wide, std::string_view text, int32_t position);
+void IMEposToLineCol(int32_t& column, int32_t& line, int32_t& atEnd, int32_t limit, int32_t wrapWidth,
+                     bool wide, std::string_view text, int32_t position);
 // The byte offset of the first place at or after a line and column of the wrapped text.
-void IMElineColToPos(int32_t& position, int32_t& atEnd, int32_t limit, int32_t wrapWidth,
-                     bool wide, std::string_view text, int32_t column, int32_t line);
+void IMElineColToPos(int32_t& position, int32_t& atEnd, int32_t limit, int32_t wrapWidth, bool wide,
+                     std::string_view text, int32_t column, int32_t line);
 
 // Source without the characters a text box refuses; returns the result's byte length.
 int32_t IMEfilterChars(std::string& destination, bool wide, std::string_view source);

@@ -35,9 +35,7 @@ std::string_view field(const char (&pattern)[FONT_PATTERN_BYTES]) {
   return {pattern, strnlen(pattern, FONT_PATTERN_BYTES)};
 }
 
-std::string_view faceName(const LogFontA& lf) {
-  return {lf.faceName, strnlen(lf.faceName, FONT_FACE_BYTES)};
-}
+std::string_view faceName(const LogFontA& lf) { return {lf.faceName, strnlen(lf.faceName, FONT_FACE_BYTES)}; }
 
 bool excluded(int32_t slot, std::string_view name) {
   for (const auto& pattern : Fonts.FontExcludePatterns[slot]) {
@@ -50,10 +48,14 @@ bool excluded(int32_t slot, std::string_view name) {
 
 int32_t rotationTenths(uint32_t options) {
   switch (options & 0xFF) {
-    case 1: return 900;
-    case 2: return 1800;
-    case 3: return 2700;
-    default: return 0;
+    case 1:
+      return 900;
+    case 2:
+      return 1800;
+    case 3:
+      return 2700;
+    default:
+      return 0;
   }
 }
 
@@ -70,8 +72,8 @@ HostFontSpec specOf(const LogFontA& lf) {
 // Creates, measures and narrows one font: from startWidth down by step while the widest
 // character is wider than limit, never below width 1. A font that cannot be created or
 // measured ends the loop with the last one obtained.
-HostFontHandle measureLoop(const HostFontFace& face, HostFontSpec spec, int64_t startWidth,
-                           int32_t step, int64_t limit) {
+HostFontHandle measureLoop(const HostFontFace& face, HostFontSpec spec, int64_t startWidth, int32_t step,
+                           int64_t limit) {
   HostFontHandle font;
   spec.width = static_cast<int32_t>(std::max<int64_t>(1, startWidth));
   for (;;) {

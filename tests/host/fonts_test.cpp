@@ -1,7 +1,6 @@
 // Installed faces, font metrics by the cell rule, and monochrome glyphs against FreeType's own.
-#include <gtest/gtest.h>
-
 #include <ft2build.h>
+#include <gtest/gtest.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
@@ -23,17 +22,15 @@ const HostFontFace* findFace(const std::vector<HostFontFace>& faces, const std::
 
 TEST(HostFonts, JapaneseFacesAreListedUnderEveryNameInStableOrder) {
   const std::vector<HostFontFace> faces = HOSTenumFontFaces();
-  for (const std::string& name : {std::string("IPAGothic"), std::string("IPAMincho"), kGothicJa,
-                                  kMinchoJa}) {
+  for (const std::string& name : {std::string("IPAGothic"), std::string("IPAMincho"), kGothicJa, kMinchoJa}) {
     const HostFontFace* f = findFace(faces, name);
     ASSERT_NE(f, nullptr) << name;
     EXPECT_TRUE(f->outline) << name;
     EXPECT_TRUE(f->fixedPitch) << name;  // fontconfig says "dual"
     EXPECT_EQ(f->charSet, 128) << name;
     // The alias file of the same face is one entry, not two.
-    EXPECT_EQ(std::count_if(faces.begin(), faces.end(),
-                            [&](const HostFontFace& g) { return g.name == name; }),
-              1)
+    EXPECT_EQ(
+        std::count_if(faces.begin(), faces.end(), [&](const HostFontFace& g) { return g.name == name; }), 1)
         << name;
   }
   EXPECT_EQ(findFace(faces, "IPAGothic")->file, findFace(faces, kGothicJa)->file);
@@ -159,8 +156,7 @@ TEST(HostFonts, GlyphIsFreeTypesMonochromeBitmapAtTheCell) {
     EXPECT_EQ(HOSTglyphAdvance(font.get(), c.sjis), c.advance);
     for (int pass = 0; pass < 2; ++pass) {
       Image got(40, 30, 3, 0x77);
-      EXPECT_EQ(HOSTdrawGlyph(font.get(), got.pixels(), 5, 4, c.sjis, 0x00123456, std::nullopt),
-                c.advance);
+      EXPECT_EQ(HOSTdrawGlyph(font.get(), got.pixels(), 5, 4, c.sjis, 0x00123456, std::nullopt), c.advance);
       EXPECT_EQ(got.bytes, want.bytes) << c.codepoint << " pass " << pass;
     }
   }

@@ -1,17 +1,17 @@
 // Character stepping, wrapped positions, the filter and the escapers over Shift-JIS and UTF-16.
+#include "shell/text_input.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/text_input.h"
-
 namespace {
 
-const std::string kA = "\x82\xA0";    // あ
-const std::string kI = "\x82\xA2";    // い
-const std::string kSo = "\x83\x5C";   // ソ: its trail byte is the code of "\"
-const std::string kHwKa = "\xB6";     // ｶ, half-width katakana
+const std::string kA = "\x82\xA0";   // あ
+const std::string kI = "\x82\xA2";   // い
+const std::string kSo = "\x83\x5C";  // ソ: its trail byte is the code of "\"
+const std::string kHwKa = "\xB6";    // ｶ, half-width katakana
 
 struct Encoded {
   bool wide;
@@ -26,12 +26,11 @@ TEST(TextInput, CharClassTableHasTheClassesOfEveryByte) {
   struct Range {
     int from, to, cls;
   };
-  const Range ranges[] = {
-      {0x00, 0x1F, 0}, {0x7F, 0x80, 0}, {0xA0, 0xA0, 0}, {0xFD, 0xFF, 0}, {0x81, 0x9F, 1},
-      {0xE0, 0xFC, 1}, {0x25, 0x25, 2}, {0x5C, 0x5C, 2}, {0x21, 0x24, 3}, {0x26, 0x2F, 3},
-      {0x3A, 0x40, 3}, {0x5B, 0x5B, 3}, {0x5D, 0x5E, 3}, {0x60, 0x60, 3}, {0x7B, 0x7E, 3},
-      {0x20, 0x20, 4}, {0x5F, 0x5F, 4}, {0xA1, 0xDF, 5}, {0x41, 0x5A, 6}, {0x61, 0x7A, 6},
-      {0x30, 0x39, 7}};
+  const Range ranges[] = {{0x00, 0x1F, 0}, {0x7F, 0x80, 0}, {0xA0, 0xA0, 0}, {0xFD, 0xFF, 0}, {0x81, 0x9F, 1},
+                          {0xE0, 0xFC, 1}, {0x25, 0x25, 2}, {0x5C, 0x5C, 2}, {0x21, 0x24, 3}, {0x26, 0x2F, 3},
+                          {0x3A, 0x40, 3}, {0x5B, 0x5B, 3}, {0x5D, 0x5E, 3}, {0x60, 0x60, 3}, {0x7B, 0x7E, 3},
+                          {0x20, 0x20, 4}, {0x5F, 0x5F, 4}, {0xA1, 0xDF, 5}, {0x41, 0x5A, 6}, {0x61, 0x7A, 6},
+                          {0x30, 0x39, 7}};
   int covered[256] = {};
   for (const Range& r : ranges)
     for (int b = r.from; b <= r.to; ++b) {
@@ -52,25 +51,27 @@ TEST(TextInput, NextCharStepsOneCharacterAndStopsAtTheEnd) {
       {false, "a" + kA + kHwKa, 0, 1, 1, 1},
       {false, "a" + kA + kHwKa, 1, 2, 2, 3},
       {false, "a" + kA + kHwKa, 3, 1, 1, 4},
-      {false, "a" + kA + kHwKa, 4, 0, 0, 4},           // terminator
-      {false, std::string("a\0b", 3), 1, 0, 0, 1},     // a zero byte ends the text
-      {false, "a\x82", 1, 1, 1, 2},                    // a lead byte without its trail byte
+      {false, "a" + kA + kHwKa, 4, 0, 0, 4},        // terminator
+      {false, std::string("a\0b", 3), 1, 0, 0, 1},  // a zero byte ends the text
+      {false, "a\x82", 1, 1, 1, 2},                 // a lead byte without its trail byte
       {false, std::string("\x82\0", 2), 0, 1, 1, 1},
-      {false, "ab", 7, 0, 0, 7},                       // past the end
+      {false, "ab", 7, 0, 0, 7},  // past the end
       {false, "ab", -3, 0, 0, -3},
       {true, pair, 0, 2, 1, 2},
-      {true, pair, 2, 4, 2, 6},                        // surrogate pair
-      {true, pair, 6, 2, 1, 8},                        // half-width katakana unit
+      {true, pair, 2, 4, 2, 6},  // surrogate pair
+      {true, pair, 6, 2, 1, 8},  // half-width katakana unit
       {true, pair, 8, 2, 2, 10},
       {true, pair, 10, 0, 0, 10},
-      {true, pair + "x", 10, 0, 0, 10},                // half a unit is no character
-      {true, IMEwideBytes(u"\xD800"), 0, 2, 2, 2},      // a lone high surrogate
-      {true, IMEwideBytes(u"\xD800" "a"), 0, 2, 2, 2},
+      {true, pair + "x", 10, 0, 0, 10},             // half a unit is no character
+      {true, IMEwideBytes(u"\xD800"), 0, 2, 2, 2},  // a lone high surrogate
+      {true,
+       IMEwideBytes(u"\xD800"
+                    "a"),
+       0, 2, 2, 2},
   };
   for (const Case& c : cases) {
     int32_t length = -9, width = -9;
-    EXPECT_EQ(IMEnextChar(length, width, c.wide, c.text, c.position), c.next)
-        << c.wide << " " << c.position;
+    EXPECT_EQ(IMEnextChar(length, width, c.wide, c.text, c.position), c.next) << c.wide << " " << c.position;
     EXPECT_EQ(length, c.length) << c.wide << " " << c.position;
     EXPECT_EQ(width, c.width) << c.wide << " " << c.position;
   }
@@ -85,14 +86,14 @@ TEST(TextInput, PrevCharStepsBackOverPairsAndDoubleByteCharacters) {
   const std::string wide = IMEwideBytes(u"a\U0001F600b");
   const std::string sjis = "a" + kSo + "b";
   const Case cases[] = {
-      {true, wide, 6, 4, 2, 2},    // before a surrogate pair
+      {true, wide, 6, 4, 2, 2},  // before a surrogate pair
       {true, wide, 8, 2, 1, 6},
       {true, wide, 2, 2, 1, 0},
       {true, wide, 0, 0, 0, 0},
-      {true, wide, 1, 0, 0, 1},    // no whole unit before it
+      {true, wide, 1, 0, 0, 1},  // no whole unit before it
       {true, wide, -4, 0, 0, -4},
       {true, IMEwideBytes(u"\xDC00"), 2, 2, 2, 0},  // a low surrogate with nothing before it
-      {false, sjis, 3, 2, 2, 1},   // the trail byte "\" is not taken for a character
+      {false, sjis, 3, 2, 2, 1},                    // the trail byte "\" is not taken for a character
       {false, sjis, 4, 1, 1, 3},
       {false, sjis, 1, 1, 1, 0},
       {false, sjis, 0, 0, 0, 0},
@@ -100,8 +101,7 @@ TEST(TextInput, PrevCharStepsBackOverPairsAndDoubleByteCharacters) {
   };
   for (const Case& c : cases) {
     int32_t length = -9, width = -9;
-    EXPECT_EQ(IMEprevChar(length, width, c.wide, c.text, c.position), c.prev)
-        << c.wide << " " << c.position;
+    EXPECT_EQ(IMEprevChar(length, width, c.wide, c.text, c.position), c.prev) << c.wide << " " << c.position;
     EXPECT_EQ(length, c.length) << c.wide << " " << c.position;
     EXPECT_EQ(width, c.width) << c.wide << " " << c.position;
   }

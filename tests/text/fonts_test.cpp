@@ -1,11 +1,11 @@
 // Face choice by patterns and fallbacks, the measuring loop on the installed faces, rebuilds.
+#include "text/fonts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "text/fonts.h"
 
 namespace {
 
@@ -23,9 +23,14 @@ HostFontFace fake(const char* name, bool outline = true, bool fixed = true, uint
 }
 
 std::vector<HostFontFace> fakeFaces() {
-  return {fake("AlphaGothic"),      fake("@AlphaGothic"),         fake("BetaMincho"),
-          fake("GammaGothicUI"),    fake("PropGothic", true, false), fake("BitmapGothic", false),
-          fake("LatinGothic", true, true, 0), fake("DeltaGothic")};
+  return {fake("AlphaGothic"),
+          fake("@AlphaGothic"),
+          fake("BetaMincho"),
+          fake("GammaGothicUI"),
+          fake("PropGothic", true, false),
+          fake("BitmapGothic", false),
+          fake("LatinGothic", true, true, 0),
+          fake("DeltaGothic")};
 }
 std::vector<HostFontFace> noFaces() { return {}; }
 
@@ -66,8 +71,7 @@ class FontChoice : public ::testing::Test {
 TEST_F(FontChoice, EnumerationKeepsOutlineFixedPitchJapaneseHorizontalFaces) {
   std::vector<std::string> names;
   for (const FontFaceEntry& e : Fonts.FaceList) names.push_back(e.logFont.faceName);
-  EXPECT_EQ(names, (std::vector<std::string>{"AlphaGothic", "BetaMincho", "GammaGothicUI",
-                                             "DeltaGothic"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"AlphaGothic", "BetaMincho", "GammaGothicUI", "DeltaGothic"}));
   const LogFontA& lf = Fonts.FaceList[0].logFont;
   EXPECT_EQ(lf.charSet, 128);
   EXPECT_EQ(lf.pitchAndFamily & 3, 1);  // fixed pitch
@@ -133,7 +137,8 @@ TEST_F(FontChoice, RequestCarriesSizeWeightRotationAndItalic) {
   EXPECT_STREQ(lf.faceName, "BetaMincho");
   EXPECT_EQ(request.wantedWidth, 12);
   EXPECT_EQ(request.wantedHeight, 24);
-  for (auto [code, tenths] : {std::pair{1u, 900}, std::pair{3u, 2700}, std::pair{4u, 0}, std::pair{0x204u, 0}}) {
+  for (auto [code, tenths] :
+       {std::pair{1u, 900}, std::pair{3u, 2700}, std::pair{4u, 0}, std::pair{0x204u, 0}}) {
     Fonts.FontSlotOptions[1] = code;
     ASSERT_EQ(FNTchooseFace(request, 1, 3), 1);
     EXPECT_EQ(request.logFont.orientation, int32_t(tenths)) << code;
@@ -184,7 +189,8 @@ TEST(FontRebuild, WithNoAcceptableFaceEveryEntryStaysEmpty) {
     for (int32_t& f : Fonts.FontFallbackLists[s]) f = 1;
   }
   for (int32_t z = 0; z < FONT_SIZES; ++z) setRow(z, 20, 10);
-  for (FontFaceSource source : {&noFaces, +[] { return std::vector<HostFontFace>{fake("Gothic", true, false)}; }}) {
+  for (FontFaceSource source :
+       {&noFaces, +[] { return std::vector<HostFontFace>{fake("Gothic", true, false)}; }}) {
     Fonts.FaceSource = source;
     FNTrebuildAll();
     EXPECT_TRUE(Fonts.FaceList.empty());
@@ -234,7 +240,7 @@ TEST_F(InstalledFonts, MeasuringLoopChoosesTheseWidths) {
     int32_t w;
     int32_t minchoNormal, minchoDouble;
   };
-  const Case cases[] = {{3, 3, 4},    {5, 5, 8},     {8, 7, 14},    {10, 9, 18},   {12, 11, 22},
+  const Case cases[] = {{3, 3, 4},    {5, 5, 8},    {8, 7, 14},   {10, 9, 18},  {12, 11, 22},
                         {15, 14, 28}, {20, 19, 38}, {30, 28, 56}, {45, 43, 86}, {60, 57, 114}};
   int32_t row = 0;
   for (const Case& c : cases) setRow(row++, 2 * c.w, c.w);
@@ -255,11 +261,11 @@ TEST_F(InstalledFonts, MeasuringLoopChoosesTheseWidths) {
 }
 
 TEST_F(InstalledFonts, SizeLimitsAndEmptySizesMakeNoFont) {
-  setRow(0, 20, 0);     // no width
-  setRow(1, 0, 10);     // no height
-  setRow(2, 600, 300);  // 4W = 1200 < 2048: both
-  setRow(3, 1000, 511); // 4W = 2044: both; 2W = 1022
-  setRow(4, 1024, 512); // 4W = 2048, 2W = 1024: neither
+  setRow(0, 20, 0);      // no width
+  setRow(1, 0, 10);      // no height
+  setRow(2, 600, 300);   // 4W = 1200 < 2048: both
+  setRow(3, 1000, 511);  // 4W = 2044: both; 2W = 1022
+  setRow(4, 1024, 512);  // 4W = 2048, 2W = 1024: neither
   FNTrebuildAll();
   for (int32_t z : {0, 1, 4}) {
     EXPECT_EQ(FNTfont(0, z, false), nullptr) << z;
