@@ -125,7 +125,7 @@ void BLTfixedStep(int32_t out[4], int32_t a, int32_t b) {
 int32_t BLTkernelIndex(int32_t effect, float scaleX, float scaleY, int32_t blend, int32_t alpha, int32_t tone,
                        uint32_t colourKey) {
   // 31 + effect must name an entry; other values fall back to the plain rule below.
-  if (effect != 0 && effect >= 1 - KERNEL_EFFECT_BASE && effect <= KERNEL_TABLE_SIZE - KERNEL_EFFECT_BASE + 1)
+  if (effect != 0 && effect >= 1 - KERNEL_EFFECT_BASE && effect <= KERNEL_TABLE_SIZE - KERNEL_EFFECT_BASE)
     return KERNEL_EFFECT_BASE - 1 + effect;
   const bool scaled = scaleX != 1.0f || scaleY != 1.0f;
   int32_t index = scaled ? KERNEL_SCALED : 0;
