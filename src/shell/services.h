@@ -20,7 +20,7 @@ struct AppServices {
   int (*DXGLopen)(HostWindow window, int width, int height, int bpp, uint32_t flags);
   int (*CAMsetFocal)(float focal);
   void (*CAMset)(float ex, float ey, float ez, float distance, float yaw, float pitch, float roll);
-  void (*BLTinitKernels)();
+  int (*BLTinitKernels)();
   int (*INPinit)(HostWindow window);
   void (*MOVinit)();
   int (*IMEattach)(HostWindow window);

@@ -70,7 +70,10 @@ void installRecordingServices() {
   };
   s.CAMsetFocal = [](float) { note("CAMsetFocal"); return 1; };
   s.CAMset = [](float, float, float, float, float, float, float) { note("CAMset"); };
-  s.BLTinitKernels = [] { note("BLTinitKernels"); };
+  s.BLTinitKernels = [] {
+    note("BLTinitKernels");
+    return 1;
+  };
   s.INPinit = [](HostWindow) { note("INPinit"); return 1; };
   s.MOVinit = [] { note("MOVinit"); };
   s.IMEattach = [](HostWindow) { note("IMEattach"); return 1; };
