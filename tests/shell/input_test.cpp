@@ -42,11 +42,15 @@ TEST_F(InputTick, HoldingReturnRepeatsAfterTheDelays) {
   std::vector<int> fast, slow;
   for (int tick = 1; tick <= 110; ++tick) {
     INPupdate();
-    if (tick == 1) EXPECT_EQ(Input.BtnPressed, ret);
+    if (tick == 1) {
+      EXPECT_EQ(Input.BtnPressed, ret);
+    }
     EXPECT_EQ(Input.BtnHeld, ret) << tick;
-    if (Input.BtnRepeat) fast.push_back(tick);
+    if (Input.BtnRepeat) {
+      fast.push_back(tick);
+      EXPECT_EQ(Input.BtnRepeat, ret);
+    }
     if (Input.BtnRepeatSlow) slow.push_back(tick);
-    if (Input.BtnRepeat) EXPECT_EQ(Input.BtnRepeat, ret);
   }
   // Delay 41, then a fresh rate counter of 6 runs out: 46 ticks after the change, then every 6.
   EXPECT_EQ(fast, (std::vector<int>{1, 47, 53, 59, 65, 71, 77, 83, 89, 95, 101, 107}));
