@@ -8,5 +8,4 @@ void DRWcollectCells() {}
 void DRWsortCells() {}
 int DRWdrawLayer() { return 0; }
 int DRWdrawOverlays(uint32_t) { return 0; }
-int DRWdrawCursors(uint32_t) { return 0; }
 void DRWclearChanged() {}

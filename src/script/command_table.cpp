@@ -7,6 +7,7 @@
 #include "script/flow.h"
 #include "script/interpreter.h"
 #include "script/operands.h"
+#include "shell/input_commands.h"
 
 namespace {
 
@@ -297,16 +298,16 @@ const CommandDef CommandTable[COMMAND_COUNT + 1] = {
     command("RedrawAll", 0, 0, SCRrunNotBuilt),  // 246
     command("ForceNoDraw", 1, 1, SCRrunNotBuilt),  // 247
     command("PartsBuilt", 11, 11, SCRrunNotBuilt),  // 248
-    command("KeyJump", 3, 3, SCRrunNotBuilt),  // 249
-    command("KeyStsGet", 2, 2, SCRrunNotBuilt),  // 250
-    command("KeyStsSet", 3, 3, SCRrunNotBuilt),  // 251
-    command("KeyMouse", 1, 1, SCRrunNotBuilt),  // 252
-    command("KeyReset", 0, 0, SCRrunNotBuilt),  // 253
-    command("Mouse", 1, 2, SCRrunNotBuilt),  // 254
-    command("MPos", 2, 2, SCRrunNotBuilt),  // 255
-    command("MClip", 4, 4, SCRrunNotBuilt),  // 256
-    command("MouseReset", 0, 0, SCRrunNotBuilt),  // 257
-    command("CurCtrl", 2, 999, SCRrunNotBuilt),  // 258
+    command("KeyJump", 3, 3, INPcmdKeyJump),  // 249
+    command("KeyStsGet", 2, 2, INPcmdKeyStsGet),  // 250
+    command("KeyStsSet", 3, 3, INPcmdKeyStsSet),  // 251
+    command("KeyMouse", 1, 1, INPcmdKeyMouse),  // 252
+    command("KeyReset", 0, 0, INPcmdKeyReset),  // 253
+    command("Mouse", 1, 2, INPcmdMouse),  // 254
+    command("MPos", 2, 2, INPcmdMPos),  // 255
+    command("MClip", 4, 4, INPcmdMClip),  // 256
+    command("MouseReset", 0, 0, INPcmdMouseReset),  // 257
+    command("CurCtrl", 2, 999, INPcmdCurCtrl),  // 258
     command("FontCtrl", 2, 999, SCRrunNotBuilt),  // 259
     command("TSet", 8, 8, SCRrunNotBuilt),  // 260
     command("MsgKeySet", 6, 6, SCRrunNotBuilt),  // 261

@@ -85,6 +85,8 @@ bool stackFull(int32_t stack) { return depthOf(stack) >= CALLSTACK_DEPTH; }
 
 }  // namespace
 
+bool SCRlocalJump(const char* label, int report) { return localJump(label, report); }
+
 int32_t SCRcallStackOf(int32_t thread) {
   for (int32_t i = 0; i < Interp.ThreadCount; ++i)
     if (Interp.ThreadList[i] == thread) return i;

@@ -27,5 +27,8 @@ void SCRcmdWait(ArgCursor* cursor);
 int32_t SCRthreadExtJump(int32_t thread, const char* file, const char* label);
 // Calls a label of another script from a thread; the new position or -1.
 int32_t SCRthreadExtCall(int32_t thread, const char* file, const char* label);
+// Jumps the running thread to a label of its running script (reporting a missing one when
+// report is set); false when the label is not found.
+bool SCRlocalJump(const char* label, int report);
 // Call stack of a thread: its thread-list position, else the main stack.
 int32_t SCRcallStackOf(int32_t thread);

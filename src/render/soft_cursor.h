@@ -1,0 +1,41 @@
+// Software cursors: the engine-drawn pointer and wait icon, with the pixels saved under them.
+#pragma once
+#include <cstdint>
+
+#include "host/rect.h"
+
+enum : int32_t { SOFT_CURSORS = 8, SOFT_CURSOR_WINDOWS = 32 };
+enum : uint32_t { CURSOR_COLORKEY = 0xFF00FF00u };
+
+// What lay under one drawn cursor: saveSurface 0 means no record.
+struct SoftCursorSave {
+  int32_t saveSurface = 0;
+  Rect saveRect{};
+  int32_t screenSurface = 0;
+  Rect screenRect{};
+};
+
+struct SoftCursorAnim {
+  int32_t ticks = 0;  // spent in the current frame
+  int32_t frame = 0;
+};
+
+// Stand-in for the wait-icon fields of the message windows until they land.
+struct WaitIconStandIn {
+  int32_t waitIconShown = 0;
+  int32_t waitIconX = 0, waitIconY = 0;
+  int32_t waitIconState = 0;
+};
+
+struct SoftCursorState {
+  SoftCursorSave Saves[SOFT_CURSORS];
+  SoftCursorAnim Anim[SOFT_CURSORS];
+  int32_t ImageSurface[SOFT_CURSORS] = {};
+  Rect ImageRect[SOFT_CURSORS];
+  int32_t SoftCursorShown = 0;
+  WaitIconStandIn WaitIcons[SOFT_CURSOR_WINDOWS];
+  void reset() { *this = SoftCursorState{}; }
+};
+extern SoftCursorState SoftCursors;
+
+// DRWdrawCursors is declared with the compositor (render/compositor.h).
