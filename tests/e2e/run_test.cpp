@@ -233,3 +233,43 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
+
+namespace {
+
+// A start-up script reads the keys through the button words: the held word every tick, and
+// latches for a press of decide (RETURN), of A and of the left mouse button.
+TEST(ToolRunInput, ScriptReadsKeysAndButtonsAfterTheSwallow) {
+  TempDir game;
+  ImageWriter w;
+  w.label("loop")
+      .stmt("KeyStsGet", {Int(0), Int(100)})
+      .stmt("KeyJump", {Int(0x10), Int(0), Str("decide")})
+      .label("a")
+      .stmt("KeyJump", {Int(0x800), Int(0), Str("gotA")})
+      .label("m")
+      .stmt("KeyJump", {Int(0x10000), Int(0), Str("mouse")})
+      .label("wait")
+      .stmt("Wait", {Int(1)})
+      .stmt("Jump", {Str("loop")})
+      .label("decide")
+      .stmt("RegSet", {Int(101), Int(1)})
+      .stmt("Jump", {Str("a")})
+      .label("gotA")
+      .stmt("RegSet", {Int(102), Int(1)})
+      .stmt("Jump", {Str("m")})
+      .label("mouse")
+      .stmt("RegSet", {Int(103), Int(1)})
+      .stmt("Jump", {Str("wait")});
+  writeStartupScript(game, w.build());
+  // A goes down and up within the start-up swallow (ticks 1 to 62): the script never sees it.
+  const std::string input = writeFile(game, "in.txt",
+                                      "10 key a down\n11 key A up\n65 button left down\n66 button left up\n"
+                                      "70 key Return down\n");
+  const Result r = capture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() +
+                           " --ticks 75 --registers 100-103 --input " + input);
+  EXPECT_EQ(r.status, 0);
+  // Held at the end: RETURN's buttons 4, 8 and 27.
+  EXPECT_NE(r.out.find("\nR100=134218000\nR101=1\nR102=0\nR103=1\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
