@@ -86,3 +86,13 @@ bool HOSTpresentFrame(const uint8_t* pixels, int pitch, const Rect& rect) {
   SDL_RenderPresent(D.renderer);
   return true;
 }
+
+void HOSTlogicalToWindow(int32_t x, int32_t y, int32_t& windowX, int32_t& windowY) {
+  windowX = x;
+  windowY = y;
+  if (!D.renderer) return;
+  int wx = x, wy = y;
+  SDL_RenderLogicalToWindow(D.renderer, float(x), float(y), &wx, &wy);
+  windowX = wx;
+  windowY = wy;
+}

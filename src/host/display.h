@@ -21,3 +21,6 @@ bool HOSTdisplayOpen();
 // Copies rect of a B,G,R,A frame (pitch bytes per row) into the texture, then shows the
 // whole texture, waiting for the vertical blank where the renderer can.
 bool HOSTpresentFrame(const uint8_t* pixels, int pitch, const Rect& rect);
+// A point of the logical screen in window coordinates: the scale and letter-box undone.
+// Without a renderer the two are the same.
+void HOSTlogicalToWindow(int32_t x, int32_t y, int32_t& windowX, int32_t& windowY);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 
+#include "host/display.h"
 #include "host/sdl_input.h"
 
 namespace {
@@ -132,7 +133,10 @@ uint32_t HOSTmouseButtons() { return I.buttons; }
 void HOSTwarpMouse(int32_t x, int32_t y) {
   I.mouseX = x;
   I.mouseY = y;
-  if (SDL_Window* w = SDL_GetMouseFocus()) SDL_WarpMouseInWindow(w, x, y);
+  // Positions are logical; in full screen the window shows them scaled and letter-boxed.
+  int32_t wx = x, wy = y;
+  HOSTlogicalToWindow(x, y, wx, wy);
+  if (SDL_Window* w = SDL_GetMouseFocus()) SDL_WarpMouseInWindow(w, wx, wy);
 }
 
 void HOSTinputJoyAxis(int stick, int axis, uint16_t value) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "host/display.h"
 #include "host/input.h"
 
 namespace {
@@ -165,7 +166,9 @@ void HOSTshowWindow(bool show) {
 }
 
 void HOSTwarpMouseToClient(int x, int y) {
-  if (W.window) SDL_WarpMouseInWindow(W.window, x, y);
+  int32_t wx = x, wy = y;
+  HOSTlogicalToWindow(x, y, wx, wy);
+  if (W.window) SDL_WarpMouseInWindow(W.window, wx, wy);
 }
 
 void HOSTdesktopSize(int& width, int& height) {
