@@ -126,6 +126,8 @@ int APPframe(int32_t ticks) {
   Compositor.DirtyRectCount = 0;
   const uint32_t wholeBit = whole ? 0x80000000u : 0u;
   const int overlays = Services.DRWdrawOverlays(wholeBit);
+  // A redraw request the cursor step raises is for the next frame.
+  f.FullRedrawRequest = 0;
   const int cursors = Services.DRWdrawCursors(wholeBit | (overlays ? 1u : 0u));
   Services.DRWclearChanged();
   f.RenderMs = static_cast<int32_t>(HOSTnowMs() - start) - f.LogicMs;
@@ -139,7 +141,6 @@ int APPframe(int32_t ticks) {
       Services.DXGLpresent(Display.BackBufferIndex, nullptr, 0);
   }
 
-  f.FullRedrawRequest = 0;
   f.FrameRendered = 1;
   ++f.FramesRendered;
   return 0;

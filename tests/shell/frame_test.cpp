@@ -212,3 +212,30 @@ TEST_F(FrameStep, TickLimitStopsInsideTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+class FrameRedraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installRecordingServices();
+    App.ProcessingEnabled = 1;
+    App.EngineRunning = 1;
+    Frame.InputSwallowRequest = 0;
+  }
+  void TearDown() override { APPresetServices(); }
+};
+
+TEST_F(FrameRedraw, CursorStepRequestReachesTheNextFrame) {
+  Frame.FullRedrawRequest = 1;  // this frame's request is used up by the frame
+  APPframe(1);
+  EXPECT_EQ(Frame.FullRedrawRequest, 0);
+  Services.DRWdrawCursors = [](uint32_t) {
+    Frame.FullRedrawRequest = 1;
+    return 0;
+  };
+  APPframe(1);
+  EXPECT_EQ(Frame.FullRedrawRequest, 1);
+}
+
+}  // namespace
