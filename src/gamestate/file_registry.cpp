@@ -8,6 +8,8 @@
 #include "gamestate/registers.h"
 #include "host/codepage.h"
 #include "platform/files/paths.h"
+#include "script/interpreter.h"
+#include "script/operands.h"
 
 FileRegistryState FileRegistry;
 
@@ -124,4 +126,69 @@ void FREGcmdFileReset(int32_t key) {
     e.Name[0] = '\0';
     --FileRegistry.Count;
   }
+}
+
+// ---- run functions ----
+
+namespace {
+
+// The match values that follow the mask: as many as the statement gives, at most eight.
+size_t readValues(ArgCursor* cursor, int32_t (&values)[FREG_NUMBER_COUNT]) {
+  size_t n = 0;
+  while (cursor->next < cursor->count && n < FREG_NUMBER_COUNT) SCRargInt(cursor, &values[n++]);
+  return n;
+}
+
+}  // namespace
+
+void FREGrunFileSet(ArgCursor* cursor) {
+  int32_t key = 0;
+  char name[4 * FREG_NAME_BYTES] = {};
+  SCRargString(SCRargInt(cursor, &key), name, sizeof name);
+  int32_t numbers[FREG_NUMBER_COUNT] = {};
+  const size_t numberCount = readValues(cursor, numbers);
+  char texts[FREG_TEXT_COUNT][FREG_TEXT_BYTES] = {};
+  std::string_view views[FREG_TEXT_COUNT];
+  size_t textCount = 0;
+  while (cursor->next < cursor->count && textCount < FREG_TEXT_COUNT) {
+    SCRargString(cursor, texts[textCount], FREG_TEXT_BYTES);
+    views[textCount] = texts[textCount];
+    ++textCount;
+  }
+  FREGcmdFileSet(key, name, std::span<const int32_t>(numbers, numberCount),
+                 std::span<const std::string_view>(views, textCount));
+}
+
+void FREGrunFileNum(ArgCursor* cursor) {
+  int32_t reg = -1, mask = 0;
+  SCRargInt(SCRargInt(cursor, &reg), &mask);
+  int32_t values[FREG_NUMBER_COUNT] = {};
+  const size_t n = readValues(cursor, values);
+  if (SCRreplayGuard()) return;
+  FREGcmdFileNum(reg, static_cast<uint32_t>(mask), std::span<const int32_t>(values, n));
+}
+
+void FREGrunFileVal(ArgCursor* cursor) {
+  int32_t reg = -1, nth = 0, mask = 0;
+  SCRargInt(SCRargInt(SCRargInt(cursor, &reg), &nth), &mask);
+  int32_t values[FREG_NUMBER_COUNT] = {};
+  const size_t n = readValues(cursor, values);
+  if (SCRreplayGuard()) return;
+  FREGcmdFileVal(reg, nth, static_cast<uint32_t>(mask), std::span<const int32_t>(values, n));
+}
+
+void FREGrunFileStr(ArgCursor* cursor) {
+  int32_t reg = -1, nth = 0, text = 0, mask = 0;
+  SCRargInt(SCRargInt(SCRargInt(SCRargInt(cursor, &reg), &nth), &text), &mask);
+  int32_t values[FREG_NUMBER_COUNT] = {};
+  const size_t n = readValues(cursor, values);
+  if (SCRreplayGuard()) return;
+  FREGcmdFileStr(reg, nth, text, static_cast<uint32_t>(mask), std::span<const int32_t>(values, n));
+}
+
+void FREGrunFileReset(ArgCursor* cursor) {
+  int32_t key = 0;
+  SCRargInt(cursor, &key);
+  if (SCRreplayGuard()) return;
+  FREGcmdFileReset(key);
 }

@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+struct ArgCursor;
+
 enum : int32_t {
   FREG_ENTRY_COUNT = 1024,
   FREG_NUMBER_COUNT = 8,
@@ -45,3 +47,10 @@ void FREGcmdFileVal(int32_t reg, int32_t n, uint32_t mask, std::span<const int32
 void FREGcmdFileStr(int32_t reg, int32_t n, int32_t text, uint32_t mask, std::span<const int32_t> values);
 // IFileReset: compares with the stored keys as they stand; -1 frees every entry.
 void FREGcmdFileReset(int32_t key);
+
+// Run functions of the commands above, as the command table calls them.
+void FREGrunFileSet(ArgCursor* cursor);
+void FREGrunFileNum(ArgCursor* cursor);
+void FREGrunFileVal(ArgCursor* cursor);
+void FREGrunFileStr(ArgCursor* cursor);
+void FREGrunFileReset(ArgCursor* cursor);

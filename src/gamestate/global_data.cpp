@@ -1,6 +1,6 @@
 // Save naming, the global save and the global data it keeps: read pages, flags, values, choices.
 //
-// Sections: naming, the global save file, global data, script commands.
+// Sections: naming, the global save file, global data, script commands, run functions.
 #include "gamestate/global_data.h"
 
 #include <cstdio>
@@ -13,6 +13,8 @@
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
 #include "platform/files/scrambler.h"
+#include "script/interpreter.h"
+#include "script/operands.h"
 
 SaveNamingState SaveNames;
 GlobalDataState GlobalData;
@@ -329,4 +331,69 @@ void SAVcmdGblValSet(int32_t number, int32_t reg, int32_t count) {
   stepRange(number, reg, count, first, last);
   for (int64_t i = first; i < last; ++i)
     SAVsetGlobalValue(static_cast<int32_t>(number + i), REGget(static_cast<int32_t>(reg + i)));
+}
+
+// ---- run functions ----
+
+namespace {
+
+// Large enough that an over-long folder or name arrives over-long and is refused whole,
+// instead of cut to a path the script never named.
+constexpr int32_t kNameTextBytes = 4 * SAV_NAME_BYTES;
+
+}  // namespace
+
+void SAVrunFNameSet(ArgCursor* cursor) {
+  int32_t kind = -1;
+  char folder[kNameTextBytes] = {}, name[kNameTextBytes] = {}, extension[kNameTextBytes] = {};
+  char magic[kNameTextBytes] = {};
+  SCRargString(SCRargString(SCRargInt(cursor, &kind), folder, sizeof folder), name, sizeof name);
+  SCRargString(SCRargString(cursor, extension, sizeof extension), magic, sizeof magic);
+  if (SCRreplayGuard()) return;
+  SAVcmdFNameSet(kind, folder, name, extension, magic);
+}
+
+void SAVrunSaveGbl(ArgCursor*) {
+  if (SCRreplayGuard()) return;
+  SAVcmdSaveGbl();
+}
+
+void SAVrunLoadGbl(ArgCursor*) {
+  if (SCRreplayGuard()) return;
+  SAVcmdLoadGbl();
+}
+
+void SAVrunGblFlgGet(ArgCursor* cursor) {
+  int32_t reg = -1, flag = -1;
+  SCRargInt(SCRargInt(cursor, &reg), &flag);
+  if (SCRreplayGuard()) return;
+  SAVcmdGblFlgGet(reg, flag);
+}
+
+void SAVrunGblFlgSet(ArgCursor* cursor) {
+  int32_t flag = -1, value = 1;
+  SCRargInt(SCRargInt(cursor, &flag), &value);
+  if (SCRreplayGuard()) return;
+  SAVcmdGblFlgSet(flag, value);
+}
+
+void SAVrunGblFlgMsk(ArgCursor* cursor) {
+  int32_t flag = -1;
+  SCRargInt(cursor, &flag);
+  if (SCRreplayGuard()) return;
+  SAVcmdGblFlgMsk(flag);
+}
+
+void SAVrunGblValGet(ArgCursor* cursor) {
+  int32_t reg = -1, number = -1, count = 0;
+  SCRargInt(SCRargInt(SCRargInt(cursor, &reg), &number), &count);
+  if (SCRreplayGuard()) return;
+  SAVcmdGblValGet(reg, number, count);
+}
+
+void SAVrunGblValSet(ArgCursor* cursor) {
+  int32_t number = -1, reg = -1, count = 0;
+  SCRargInt(SCRargInt(SCRargInt(cursor, &number), &reg), &count);
+  if (SCRreplayGuard()) return;
+  SAVcmdGblValSet(number, reg, count);
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+struct ArgCursor;
+
 enum : int32_t {
   SAV_PAGE_COUNT = 40000,
   SAV_FLAG_COUNT = 3200,
@@ -143,3 +145,13 @@ void SAVcmdGblFlgSet(int32_t flag, int32_t value = 1);
 void SAVcmdGblFlgMsk(int32_t flag);
 void SAVcmdGblValGet(int32_t reg, int32_t number, int32_t count);
 void SAVcmdGblValSet(int32_t number, int32_t reg, int32_t count);
+
+// Run functions of the commands above, as the command table calls them.
+void SAVrunFNameSet(ArgCursor* cursor);
+void SAVrunSaveGbl(ArgCursor* cursor);
+void SAVrunLoadGbl(ArgCursor* cursor);
+void SAVrunGblFlgGet(ArgCursor* cursor);
+void SAVrunGblFlgSet(ArgCursor* cursor);
+void SAVrunGblFlgMsk(ArgCursor* cursor);
+void SAVrunGblValGet(ArgCursor* cursor);
+void SAVrunGblValSet(ArgCursor* cursor);

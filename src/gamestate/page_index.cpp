@@ -2,27 +2,39 @@
 // IPageStart statement stands in that script's code, and the page's flags.
 #include "gamestate/page_index.h"
 
+#include <bit>
 #include <cstring>
 
 #include "gamestate/file_registry.h"
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
 #include "platform/files/resolve.h"
+#include "script/command_table.h"
 #include "script/engine_flags.h"
+#include "script/interpreter.h"
+#include "script/slots.h"
 
 PageIndexState PageIndex;
 PageWordsState PageWords;
 
 namespace {
 
-// Stand-ins until the script engine provides its slots: no script is ever loaded.
-int32_t noFindLoaded(int32_t, const char*) { return 0; }
-int32_t noLoad(int32_t, const char*) { return 0; }
-void noFreeSlot(int32_t) {}
-const uint8_t* noCode(int32_t, uint32_t* bytes) {
+// The index reads the code as the compiled image lays it out; in memory the instructions keep
+// that layout on a little-endian machine.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(Instruction) == PAGE_INSTRUCTION_BYTES);
+
+void freeSlot(int32_t slot) { SCRfreeSlot(slot); }
+
+const uint8_t* slotCode(int32_t slot, uint32_t* bytes) {
   if (bytes) *bytes = 0;
-  return nullptr;
+  const ScriptSlot* s = SCRslot(slot);
+  if (!s || s->isFree() || s->code.empty()) return nullptr;
+  if (bytes) *bytes = static_cast<uint32_t>(s->code.size() * sizeof(Instruction));
+  return reinterpret_cast<const uint8_t*>(s->code.data());
 }
+
+constexpr PageIndexScriptAccess kEngineSlots = {SCRfindLoaded, SCRload, freeSlot, slotCode};
 
 int32_t loadI32(const uint8_t* p) {
   return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
@@ -57,20 +69,20 @@ void rebuild() {
 
 }  // namespace
 
-PageIndexScriptAccess PageIndexScripts = {noFindLoaded, noLoad, noFreeSlot, noCode};
+PageIndexScriptAccess PageIndexScripts = kEngineSlots;
 
-void PAGEresetScriptAccess() {
-  PageIndexScripts = PageIndexScriptAccess{noFindLoaded, noLoad, noFreeSlot, noCode};
-}
+void PAGEresetScriptAccess() { PageIndexScripts = kEngineSlots; }
 
 void PAGEindexCode(int32_t key, const uint8_t* code, uint32_t codeBytes) {
   if (!code) return;
+  const int32_t pageStart = SCRspecialToken(TOK_IPAGESTART);
+  if (pageStart < 0) return;
   const uint32_t count = codeBytes / PAGE_INSTRUCTION_BYTES;
   for (uint32_t k = 0; k < count; ++k) {
     const uint8_t* ins = code + size_t(k) * PAGE_INSTRUCTION_BYTES;
     const uint32_t type = uint32_t(ins[2]) | (uint32_t(ins[3]) << 8);
     const int32_t args = static_cast<int8_t>(ins[1]);
-    if ((type & 0x8000) || type != PAGE_CMD_IPAGESTART || args < 1 || args > 2 || uint32_t(args) > k) continue;
+    if ((type & 0x8000) || type != uint32_t(pageStart) || args < 1 || args > 2 || uint32_t(args) > k) continue;
     // The operands stand right before the command; their raw values count, literal or not.
     const uint32_t first = k - uint32_t(args);
     const uint8_t* op = code + size_t(first) * PAGE_INSTRUCTION_BYTES;
@@ -124,4 +136,14 @@ void PAGEcmdPageReset() {
   PageWords.TextLinePos[0] = PageWords.TextLinePos[1] = 0;
   PageWords.VoicePlayed = 0;
   Engine.EngineFlags &= ~(ENG_SKIP_MODE | ENG_AUTO_MODE | ENG_SKIP_ACTIVE | ENG_AUTO_ACTIVE);
+}
+
+void PAGErunPageInit(ArgCursor*) {
+  if (SCRreplayGuard()) return;
+  PAGEcmdPageInit();
+}
+
+void PAGErunPageReset(ArgCursor*) {
+  if (SCRreplayGuard()) return;
+  PAGEcmdPageReset();
 }

@@ -3,11 +3,12 @@
 #pragma once
 #include <cstdint>
 
+struct ArgCursor;
+
 enum : uint32_t {
   PAGE_COUNT = 40000,
   PAGE_INFO_SIZE = 8 + 3 * 4 * PAGE_COUNT,  // a FILETIME, then the three tables
   PAGE_INSTRUCTION_BYTES = 8,
-  PAGE_CMD_IPAGESTART = 350,  // the command table row of IPageStart
 };
 
 struct PageIndexState {
@@ -18,7 +19,7 @@ struct PageIndexState {
 };
 extern PageIndexState PageIndex;
 
-// What the rebuild needs of the script engine: the engine puts its own functions here.
+// What the rebuild needs of the script engine: its script slots, unless a test puts others here.
 struct PageIndexScriptAccess {
   int32_t (*FindLoaded)(int32_t slot, const char* name);  // SCRfindLoaded
   int32_t (*Load)(int32_t slot, const char* name);        // SCRload; 0 on failure
@@ -27,7 +28,7 @@ struct PageIndexScriptAccess {
   const uint8_t* (*Code)(int32_t slot, uint32_t* bytes);
 };
 extern PageIndexScriptAccess PageIndexScripts;
-// Puts the stand-ins back (they load no script).
+// Puts the script engine's slot functions back.
 void PAGEresetScriptAccess();
 
 // Page words that page start and the text engine keep, which the page reset sets.
@@ -54,3 +55,7 @@ const uint8_t* PAGEfindLocation(const uint8_t* codeStart, uint32_t codeBytes, in
 
 void PAGEcmdPageInit();
 void PAGEcmdPageReset();
+
+// Run functions of IPageInit and IPageReset, as the command table calls them.
+void PAGErunPageInit(ArgCursor* cursor);
+void PAGErunPageReset(ArgCursor* cursor);

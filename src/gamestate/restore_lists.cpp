@@ -2,6 +2,9 @@
 // and the surface log kept for each registered surface.
 #include "gamestate/restore_lists.h"
 
+#include "script/interpreter.h"
+#include "script/operands.h"
+
 RestoreListsState RestoreLists;
 SurfOpLogState SurfOpLog;
 
@@ -62,3 +65,26 @@ void RSTcmdSurfReset(int32_t surface) { resetEntries(RST_SURFACES, surface, empt
 void RSTcmdSSurfReset(int32_t surface) { resetEntries(RST_KEPT_SURFACES, surface, [](int32_t) {}); }
 void RSTcmdChrReset(int32_t cell) { resetEntries(RST_CELLS, cell, [](int32_t) {}); }
 void RSTcmdSChrReset(int32_t cell) { resetEntries(RST_KEPT_CELLS, cell, [](int32_t) {}); }
+
+// ---- run functions ----
+
+namespace {
+
+template <void (*Command)(int32_t)>
+void runOne(ArgCursor* cursor) {
+  int32_t number = 0;
+  SCRargInt(cursor, &number);
+  if (SCRreplayGuard()) return;
+  Command(number);
+}
+
+}  // namespace
+
+void RSTrunSurfSet(ArgCursor* cursor) { runOne<RSTcmdSurfSet>(cursor); }
+void RSTrunSSurfSet(ArgCursor* cursor) { runOne<RSTcmdSSurfSet>(cursor); }
+void RSTrunChrSet(ArgCursor* cursor) { runOne<RSTcmdChrSet>(cursor); }
+void RSTrunSChrSet(ArgCursor* cursor) { runOne<RSTcmdSChrSet>(cursor); }
+void RSTrunSurfReset(ArgCursor* cursor) { runOne<RSTcmdSurfReset>(cursor); }
+void RSTrunSSurfReset(ArgCursor* cursor) { runOne<RSTcmdSSurfReset>(cursor); }
+void RSTrunChrReset(ArgCursor* cursor) { runOne<RSTcmdChrReset>(cursor); }
+void RSTrunSChrReset(ArgCursor* cursor) { runOne<RSTcmdSChrReset>(cursor); }

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct ArgCursor;
+
 enum : int32_t {
   RST_LIST_SIZE = 80,
   RST_SURFACES = 0,       // registered surfaces (ISurfSet)
@@ -60,3 +62,13 @@ void RSTcmdSurfReset(int32_t surface);
 void RSTcmdSSurfReset(int32_t surface);
 void RSTcmdChrReset(int32_t cell);
 void RSTcmdSChrReset(int32_t cell);
+
+// Run functions of the eight commands above, as the command table calls them.
+void RSTrunSurfSet(ArgCursor* cursor);
+void RSTrunSSurfSet(ArgCursor* cursor);
+void RSTrunChrSet(ArgCursor* cursor);
+void RSTrunSChrSet(ArgCursor* cursor);
+void RSTrunSurfReset(ArgCursor* cursor);
+void RSTrunSSurfReset(ArgCursor* cursor);
+void RSTrunChrReset(ArgCursor* cursor);
+void RSTrunSChrReset(ArgCursor* cursor);

@@ -3,11 +3,16 @@
 
 #include <cstring>
 
+#include "gamestate/file_registry.h"
+#include "gamestate/global_data.h"
+#include "gamestate/page_index.h"
 #include "gamestate/registers.h"
+#include "gamestate/restore_lists.h"
 #include "script/flow.h"
 #include "script/interpreter.h"
 #include "script/operands.h"
 #include "shell/input_commands.h"
+#include "sound/sound_commands.h"
 
 namespace {
 
@@ -325,23 +330,23 @@ const CommandDef CommandTable[COMMAND_COUNT + 1] = {
     command("MsgFace", 2, 4, SCRrunNotBuilt),  // 273
     command("MsgVoice", 2, 6, SCRrunNotBuilt),  // 274
     command("MsgReinit", 1, 1, SCRrunNothing),  // 275
-    command("SndInit", 0, 0, SCRrunNotBuilt),  // 276
-    command("Config", 5, 5, SCRrunNotBuilt),  // 277
-    command("PcmPlay", 6, 6, SCRrunNotBuilt),  // 278
-    command("PcmLoad", 2, 2, SCRrunNotBuilt),  // 279
-    command("PcmLPlay", 6, 6, SCRrunNotBuilt),  // 280
-    command("PcmStop", 1, 1, SCRrunNotBuilt),  // 281
-    command("PcmVol", 4, 4, SCRrunNotBuilt),  // 282
-    command("PcmGetPos", 2, 2, SCRrunNotBuilt),  // 283
-    command("MLoad", 2, 4, SCRrunNotBuilt),  // 284
-    command("MLPlay", 6, 6, SCRrunNotBuilt),  // 285
-    command("MPlay", 6, 6, SCRrunNotBuilt),  // 286
-    command("MStop", 1, 1, SCRrunNotBuilt),  // 287
-    command("MVol", 4, 4, SCRrunNotBuilt),  // 288
-    command("MGetPos", 2, 2, SCRrunNotBuilt),  // 289
-    command("SeMVol", 2, 2, SCRrunNotBuilt),  // 290
-    command("VoiceMVol", 2, 2, SCRrunNotBuilt),  // 291
-    command("BgmMVol", 2, 2, SCRrunNotBuilt),  // 292
+    command("SndInit", 0, 0, SNDrunSndInit),  // 276
+    command("Config", 5, 5, SNDrunConfig),  // 277
+    command("PcmPlay", 6, 6, SNDrunPcmPlay),  // 278
+    command("PcmLoad", 2, 2, SNDrunPcmLoad),  // 279
+    command("PcmLPlay", 6, 6, SNDrunPcmLPlay),  // 280
+    command("PcmStop", 1, 1, SNDrunPcmStop),  // 281
+    command("PcmVol", 4, 4, SNDrunPcmVol),  // 282
+    command("PcmGetPos", 2, 2, SNDrunPcmGetPos),  // 283
+    command("MLoad", 2, 4, SNDrunMLoad),  // 284
+    command("MLPlay", 6, 6, SNDrunMLPlay),  // 285
+    command("MPlay", 6, 6, SNDrunMPlay),  // 286
+    command("MStop", 1, 1, SNDrunMStop),  // 287
+    command("MVol", 4, 4, SNDrunMVol),  // 288
+    command("MGetPos", 2, 2, SNDrunMGetPos),  // 289
+    command("SeMVol", 2, 2, SNDrunSeMVol),  // 290
+    command("VoiceMVol", 2, 2, SNDrunVoiceMVol),  // 291
+    command("BgmMVol", 2, 2, SNDrunBgmMVol),  // 292
     command("MovieS", 2, 10, SCRrunNotBuilt),  // 293
     command("VoiceInit", 6, 6, SCRrunNotBuilt),  // 294
     command("VoiceChrSet", 15, 15, SCRrunNotBuilt),  // 295
@@ -365,15 +370,15 @@ const CommandDef CommandTable[COMMAND_COUNT + 1] = {
     command("RegStrLen", 2, 2, REGcmdRegStrLen),  // 313
     command("RegStrCut", 6, 6, REGcmdRegStrCut),  // 314
     command("RegCalc", 3, 3, REGcmdRegCalc),  // 315
-    command("IFNameSet", 5, 5, SCRrunNotBuilt),  // 316
+    command("IFNameSet", 5, 5, SAVrunFNameSet),  // 316
     command("IFileChk", 2, 2, SCRrunNotBuilt),  // 317
-    command("ISaveGbl", 0, 0, SCRrunNotBuilt),  // 318
-    command("IGblFlgGet", 2, 2, SCRrunNotBuilt),  // 319
-    command("IGblFlgSet", 1, 2, SCRrunNotBuilt),  // 320
-    command("IGblFlgMsk", 1, 1, SCRrunNotBuilt),  // 321
-    command("IGblValGet", 3, 3, SCRrunNotBuilt),  // 322
-    command("IGblValSet", 3, 3, SCRrunNotBuilt),  // 323
-    command("ILoadGbl", 0, 0, SCRrunNotBuilt),  // 324
+    command("ISaveGbl", 0, 0, SAVrunSaveGbl),  // 318
+    command("IGblFlgGet", 2, 2, SAVrunGblFlgGet),  // 319
+    command("IGblFlgSet", 1, 2, SAVrunGblFlgSet),  // 320
+    command("IGblFlgMsk", 1, 1, SAVrunGblFlgMsk),  // 321
+    command("IGblValGet", 3, 3, SAVrunGblValGet),  // 322
+    command("IGblValSet", 3, 3, SAVrunGblValSet),  // 323
+    command("ILoadGbl", 0, 0, SAVrunLoadGbl),  // 324
     command("ISave", 1, 1, SCRrunNotBuilt),  // 325
     command("ILoad", 1, 1, SCRrunNotBuilt),  // 326
     command("ILoadCall", 1, 3, SCRrunNotBuilt),  // 327
@@ -381,22 +386,22 @@ const CommandDef CommandTable[COMMAND_COUNT + 1] = {
     command("IHistReset", 0, 0, SCRrunNotBuilt),  // 329
     command("IHistCntGet", 1, 1, SCRrunNotBuilt),  // 330
     command("IHistGet", 3, 3, SCRrunNotBuilt),  // 331
-    command("IPageInit", 0, 0, SCRrunNotBuilt),  // 332
-    command("IPageReset", 0, 0, SCRrunNotBuilt),  // 333
+    command("IPageInit", 0, 0, PAGErunPageInit),  // 332
+    command("IPageReset", 0, 0, PAGErunPageReset),  // 333
     command("IMsgDisp", 2, 4, SCRrunNotBuilt),  // 334
-    command("IFileSet", 2, 14, SCRrunNotBuilt),  // 335
-    command("IFileNum", 2, 10, SCRrunNotBuilt),  // 336
-    command("IFileVal", 3, 11, SCRrunNotBuilt),  // 337
-    command("IFileStr", 4, 12, SCRrunNotBuilt),  // 338
-    command("IFileReset", 1, 1, SCRrunNotBuilt),  // 339
-    command("ISurfSet", 1, 1, SCRrunNotBuilt),  // 340
-    command("ISSurfSet", 1, 1, SCRrunNotBuilt),  // 341
-    command("ISurfReset", 1, 1, SCRrunNotBuilt),  // 342
-    command("ISSurfReset", 1, 1, SCRrunNotBuilt),  // 343
-    command("IChrSet", 1, 1, SCRrunNotBuilt),  // 344
-    command("ISChrSet", 1, 1, SCRrunNotBuilt),  // 345
-    command("IChrReset", 1, 1, SCRrunNotBuilt),  // 346
-    command("ISChrReset", 1, 1, SCRrunNotBuilt),  // 347
+    command("IFileSet", 2, 14, FREGrunFileSet),  // 335
+    command("IFileNum", 2, 10, FREGrunFileNum),  // 336
+    command("IFileVal", 3, 11, FREGrunFileVal),  // 337
+    command("IFileStr", 4, 12, FREGrunFileStr),  // 338
+    command("IFileReset", 1, 1, FREGrunFileReset),  // 339
+    command("ISurfSet", 1, 1, RSTrunSurfSet),  // 340
+    command("ISSurfSet", 1, 1, RSTrunSSurfSet),  // 341
+    command("ISurfReset", 1, 1, RSTrunSurfReset),  // 342
+    command("ISSurfReset", 1, 1, RSTrunSSurfReset),  // 343
+    command("IChrSet", 1, 1, RSTrunChrSet),  // 344
+    command("ISChrSet", 1, 1, RSTrunSChrSet),  // 345
+    command("IChrReset", 1, 1, RSTrunChrReset),  // 346
+    command("ISChrReset", 1, 1, RSTrunSChrReset),  // 347
     command("IHistRewind", 1, 1, SCRrunNotBuilt),  // 348
     command("IHistChk", 1, 1, SCRrunNotBuilt),  // 349
     special("IPageStart", 1, 2, 20, SCRrunNotBuilt),  // 350

@@ -4,17 +4,18 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/files/archive.h"
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
-#include "platform/files/resolve.h"
 
 namespace {
 
+// The name exactly as given (archives, game folder, alternative folder): the format ladder
+// tries the extensions and the "Sound" folder itself and takes the kind from the name it asked
+// for, so a lookup that added an extension of its own would report a file of no kind.
 int fileDataExists(const char* name) {
   if (!name || !*name) return 0;
-  char found[260];
-  uint32_t where = 0;
-  return FILresolvePath(found, sizeof found, &where, name, "Sound", 0x1010100) ? 1 : 0;
+  return FILdataExists(name);
 }
 
 uint8_t* fileRead(const char* name, uint32_t* size) { return FILreadFile(name, size, 0, 0); }

@@ -8,6 +8,7 @@
 #include "game_folder.h"
 #include "gamestate/file_registry.h"
 #include "gamestate/page_index.h"
+#include "script/command_table.h"
 #include "script/engine_flags.h"
 
 namespace {
@@ -23,6 +24,7 @@ void put(Code& code, uint8_t args, uint16_t type, int32_t value) {
 void operand(Code& code, int32_t value, uint16_t type = 0x8000) { put(code, 0, type, value); }
 void command(Code& code, uint16_t index, uint8_t args) { put(code, args, index, 0); }
 void terminator(Code& code) { command(code, 3, 0); }
+uint16_t pageStart() { return static_cast<uint16_t>(SCRspecialToken(TOK_IPAGESTART)); }
 
 void putI32(std::vector<uint8_t>& b, size_t at, int32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
@@ -36,15 +38,15 @@ TEST(PageIndexCode, IPageStartStatementsAreIndexedByTheirFirstOperand) {
   terminator(code);
   operand(code, 12);  // IPageStart 12, 0x40 at instruction 3
   operand(code, 0x40);
-  command(code, PAGE_CMD_IPAGESTART, 2);
+  command(code, pageStart(), 2);
   terminator(code);
   operand(code, 13);  // IPageStart 13 at instruction 7
-  command(code, PAGE_CMD_IPAGESTART, 1);
+  command(code, pageStart(), 1);
   terminator(code);
   operand(code, 5, 0x8010);  // IPageStart @5: the raw value counts
-  command(code, PAGE_CMD_IPAGESTART, 1);
+  command(code, pageStart(), 1);
   operand(code, 40000);  // outside the index
-  command(code, PAGE_CMD_IPAGESTART, 1);
+  command(code, pageStart(), 1);
   PAGEindexCode(9, code.data(), static_cast<uint32_t>(code.size()));
   EXPECT_EQ(PageIndex.PageScriptKey[12], 9);
   EXPECT_EQ(PageIndex.PageStartPos[12], 3 * 8);
@@ -58,7 +60,7 @@ TEST(PageIndexCode, IPageStartStatementsAreIndexedByTheirFirstOperand) {
   Code other;
   terminator(other);
   operand(other, 12);
-  command(other, PAGE_CMD_IPAGESTART, 1);
+  command(other, pageStart(), 1);
   PAGEindexCode(4, other.data(), static_cast<uint32_t>(other.size()));
   EXPECT_EQ(PageIndex.PageScriptKey[12], 4);
   EXPECT_EQ(PageIndex.PageStartPos[12], 8);
@@ -66,7 +68,7 @@ TEST(PageIndexCode, IPageStartStatementsAreIndexedByTheirFirstOperand) {
 
   // a command at the very start has no operands before it and is skipped
   Code bare;
-  command(bare, PAGE_CMD_IPAGESTART, 1);
+  command(bare, pageStart(), 1);
   PAGEindexCode(1, bare.data(), static_cast<uint32_t>(bare.size()));
 }
 
@@ -137,7 +139,7 @@ TEST_F(PageInfoFile, AFileOfAnotherSizeIsIgnoredAndTheIndexRebuilt) {
   FakeScripts::code.clear();
   operand(FakeScripts::code, 21);
   operand(FakeScripts::code, 2);
-  command(FakeScripts::code, PAGE_CMD_IPAGESTART, 2);
+  command(FakeScripts::code, pageStart(), 2);
   FakeScripts::loadedBefore = false;
   FakeScripts::install();
   const int32_t none[] = {0};

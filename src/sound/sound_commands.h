@@ -1,0 +1,22 @@
+// Run functions of the sound, music and master-volume commands, as the command table calls them.
+#pragma once
+
+struct ArgCursor;
+
+void SNDrunSndInit(ArgCursor* cursor);
+void SNDrunConfig(ArgCursor* cursor);
+void SNDrunPcmPlay(ArgCursor* cursor);
+void SNDrunPcmLoad(ArgCursor* cursor);
+void SNDrunPcmLPlay(ArgCursor* cursor);
+void SNDrunPcmStop(ArgCursor* cursor);
+void SNDrunPcmVol(ArgCursor* cursor);
+void SNDrunPcmGetPos(ArgCursor* cursor);
+void SNDrunMLoad(ArgCursor* cursor);
+void SNDrunMLPlay(ArgCursor* cursor);
+void SNDrunMPlay(ArgCursor* cursor);
+void SNDrunMStop(ArgCursor* cursor);
+void SNDrunMVol(ArgCursor* cursor);
+void SNDrunMGetPos(ArgCursor* cursor);
+void SNDrunSeMVol(ArgCursor* cursor);
+void SNDrunVoiceMVol(ArgCursor* cursor);
+void SNDrunBgmMVol(ArgCursor* cursor);
