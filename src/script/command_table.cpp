@@ -7,6 +7,8 @@
 #include "script/flow.h"
 #include "script/interpreter.h"
 #include "script/operands.h"
+#include "text/font_ctrl.h"
+#include "text/msg_window.h"
 
 namespace {
 
@@ -26,11 +28,11 @@ constexpr CommandDef binary(const char* name, uint32_t flags, int32_t precedence
 constexpr CommandDef function(const char* name, uint32_t flags, int32_t args) {
   return row(name, flags, -1, 0x10001000, -997, 0, args, args, 1, SCRrunNotBuilt);
 }
-constexpr CommandDef textCode(const char* name, int32_t min, int32_t max) {
-  return row(name, kTextFlags, -1, kTextContexts, -997, 0, min, max, 0, SCRrunNotBuilt);
+constexpr CommandDef textCode(const char* name, int32_t min, int32_t max, RunFunction run = SCRrunNotBuilt) {
+  return row(name, kTextFlags, -1, kTextContexts, -997, 0, min, max, 0, run);
 }
-constexpr CommandDef textCodeNoArgs(const char* name, int32_t min, int32_t max) {
-  return row(name, kTextFlags | CMD_NO_ARGS, -1, kTextContexts, -997, 0, min, max, 0, SCRrunNotBuilt);
+constexpr CommandDef textCodeNoArgs(const char* name, int32_t min, int32_t max, RunFunction run = SCRrunNotBuilt) {
+  return row(name, kTextFlags | CMD_NO_ARGS, -1, kTextContexts, -997, 0, min, max, 0, run);
 }
 constexpr CommandDef command(const char* name, int32_t min, int32_t max, RunFunction run) {
   return row(name, CMD_EMIT | CMD_NOFOLD, -1, PS_STATEMENT, -997, 0, min, max, 0, run);
@@ -307,8 +309,8 @@ const CommandDef CommandTable[COMMAND_COUNT + 1] = {
     command("MClip", 4, 4, SCRrunNotBuilt),  // 256
     command("MouseReset", 0, 0, SCRrunNotBuilt),  // 257
     command("CurCtrl", 2, 999, SCRrunNotBuilt),  // 258
-    command("FontCtrl", 2, 999, SCRrunNotBuilt),  // 259
-    command("TSet", 8, 8, SCRrunNotBuilt),  // 260
+    command("FontCtrl", 2, 999, TXTcmdFontCtrl),  // 259
+    command("TSet", 8, 8, TXTcmdTSet),  // 260
     command("MsgKeySet", 6, 6, SCRrunNotBuilt),  // 261
     command("MsgKeySts", 2, 2, SCRrunNotBuilt),  // 262
     command("MsgCSet", 1, 2, SCRrunNotBuilt),  // 263
