@@ -10,3 +10,5 @@ int DRWdrawLayer() { return 0; }
 int DRWdrawOverlays(uint32_t) { return 0; }
 int DRWdrawCursors(uint32_t) { return 0; }
 void DRWclearChanged() {}
+// Stand-in until the compositor lands: cells drawn one by one leave the surface unchanged.
+void DRWdrawCell(int32_t, int32_t, const Rect*) {}
