@@ -8,6 +8,7 @@
 #include "script/interpreter.h"
 #include "script/operands.h"
 #include "text/font_ctrl.h"
+#include "text/formatted.h"
 #include "text/msg_window.h"
 
 namespace {
@@ -193,7 +194,7 @@ const CommandDef CommandTable[COMMAND_COUNT + 1] = {
     command("SFillR", 6, 6, SCRrunNotBuilt),  // 140
     command("SCopy", 2, 2, SCRrunNotBuilt),  // 141
     command("SCopyR", 8, 8, SCRrunNotBuilt),  // 142
-    command("SPrintf", 14, 999, SCRrunNotBuilt),  // 143
+    command("SPrintf", 14, 999, TXTcmdSPrintf),  // 143
     command("CellTSet", 2, 2, SCRrunNotBuilt),  // 144
     command("CellTReset", 1, 1, SCRrunNotBuilt),  // 145
     command("CellI", 6, 6, SCRrunNotBuilt),  // 146
