@@ -9,6 +9,7 @@
 #include "script/operands.h"
 #include "text/font_ctrl.h"
 #include "text/formatted.h"
+#include "text/message_output.h"
 #include "text/msg_window.h"
 
 namespace {
@@ -51,9 +52,9 @@ constexpr CommandDef block(const char* name, int32_t min, int32_t max, int32_t i
 }  // namespace
 
 const CommandDef CommandTable[COMMAND_COUNT + 1] = {
-    row("MsgOut", 0x10101, 0, 0, -997, 0, 1, 1, 0, SCRrunNotBuilt),  // 0
-    row("{", 0x10101, 1, 0x1, -997, 0, 1, 1, 0, SCRrunNotBuilt),  // 1
-    row("}", 0x10101, 2, 0x11110000, -999, 0, 0, 0, 0, SCRrunNotBuilt),  // 2
+    row("MsgOut", 0x10101, 0, 0, -997, 0, 1, 1, 0, TXTcmdMsgOut),  // 0
+    row("{", 0x10101, 1, 0x1, -997, 0, 1, 1, 0, TXTcmdBlockOpen),  // 1
+    row("}", 0x10101, 2, 0x11110000, -999, 0, 0, 0, 0, TXTcmdBlockClose),  // 2
     row(";", 0x10101, 3, 0x1101, -999, 0, 0, 0, 0, SCRrunEnd),  // 3
     row("(", 0x20101, 4, 0x10001000, -997, 0, 0, 999, 1, SCRrunGroup),  // 4
     row("[", 0x101, 5, 0x1000100, -997, 1, 1, 1, 1, SCRrunIndex),  // 5
