@@ -9,3 +9,5 @@ void DRWsortCells() {}
 int DRWdrawLayer() { return 0; }
 int DRWdrawOverlays(uint32_t) { return 0; }
 void DRWclearChanged() {}
+// Stand-in until the compositor lands: cells drawn one by one leave the surface unchanged.
+void DRWdrawCell(int32_t, int32_t, const Rect*) {}

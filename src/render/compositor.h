@@ -21,3 +21,6 @@ int DRWdrawOverlays(uint32_t flags);
 // Bit 31: whole frame; bit 0: the overlay pass drew. 1 when a cursor or icon was drawn.
 int DRWdrawCursors(uint32_t flags);
 void DRWclearChanged();
+// Draws one cell onto a surface slot through the kernel table, clipped to bounds (null: the
+// slot's size).
+void DRWdrawCell(int32_t slot, int32_t cell, const Rect* bounds);

@@ -13,6 +13,12 @@
 #include "script/operands.h"
 #include "shell/input_commands.h"
 #include "sound/sound_commands.h"
+#include "text/font_ctrl.h"
+#include "text/formatted.h"
+#include "text/message_output.h"
+#include "text/msg_commands.h"
+#include "text/msg_window.h"
+#include "text/text_codes.h"
 
 namespace {
 
@@ -32,11 +38,11 @@ constexpr CommandDef binary(const char* name, uint32_t flags, int32_t precedence
 constexpr CommandDef function(const char* name, uint32_t flags, int32_t args) {
   return row(name, flags, -1, 0x10001000, -997, 0, args, args, 1, SCRrunNotBuilt);
 }
-constexpr CommandDef textCode(const char* name, int32_t min, int32_t max) {
-  return row(name, kTextFlags, -1, kTextContexts, -997, 0, min, max, 0, SCRrunNotBuilt);
+constexpr CommandDef textCode(const char* name, int32_t min, int32_t max, RunFunction run = SCRrunNotBuilt) {
+  return row(name, kTextFlags, -1, kTextContexts, -997, 0, min, max, 0, run);
 }
-constexpr CommandDef textCodeNoArgs(const char* name, int32_t min, int32_t max) {
-  return row(name, kTextFlags | CMD_NO_ARGS, -1, kTextContexts, -997, 0, min, max, 0, SCRrunNotBuilt);
+constexpr CommandDef textCodeNoArgs(const char* name, int32_t min, int32_t max, RunFunction run = SCRrunNotBuilt) {
+  return row(name, kTextFlags | CMD_NO_ARGS, -1, kTextContexts, -997, 0, min, max, 0, run);
 }
 constexpr CommandDef command(const char* name, int32_t min, int32_t max, RunFunction run) {
   return row(name, CMD_EMIT | CMD_NOFOLD, -1, PS_STATEMENT, -997, 0, min, max, 0, run);
@@ -54,9 +60,9 @@ constexpr CommandDef block(const char* name, int32_t min, int32_t max, int32_t i
 }  // namespace
 
 const CommandDef CommandTable[COMMAND_COUNT + 1] = {
-    row("MsgOut", 0x10101, 0, 0, -997, 0, 1, 1, 0, SCRrunNotBuilt),  // 0
-    row("{", 0x10101, 1, 0x1, -997, 0, 1, 1, 0, SCRrunNotBuilt),  // 1
-    row("}", 0x10101, 2, 0x11110000, -999, 0, 0, 0, 0, SCRrunNotBuilt),  // 2
+    row("MsgOut", 0x10101, 0, 0, -997, 0, 1, 1, 0, TXTcmdMsgOut),  // 0
+    row("{", 0x10101, 1, 0x1, -997, 0, 1, 1, 0, TXTcmdBlockOpen),  // 1
+    row("}", 0x10101, 2, 0x11110000, -999, 0, 0, 0, 0, TXTcmdBlockClose),  // 2
     row(";", 0x10101, 3, 0x1101, -999, 0, 0, 0, 0, SCRrunEnd),  // 3
     row("(", 0x20101, 4, 0x10001000, -997, 0, 0, 999, 1, SCRrunGroup),  // 4
     row("[", 0x101, 5, 0x1000100, -997, 1, 1, 1, 1, SCRrunIndex),  // 5
@@ -106,50 +112,50 @@ const CommandDef CommandTable[COMMAND_COUNT + 1] = {
     function("%Sqrt(", 0x100, 1),  // 49
     function("%BitSHL(", 0x100, 2),  // 50
     function("%BitSHR(", 0x100, 2),  // 51
-    textCode("\\Shadow(", 3, 3),  // 52
-    textCode("\\ShadowR(", 3, 3),  // 53
-    textCode("\\FontCol(", 8, 8),  // 54
-    textCode("\\R(", 2, 2),  // 55
-    textCode("\\RA(", 1, 1),  // 56
-    textCode("\\FaceInit(", 34, 34),  // 57
-    textCode("\\FaceConv(", 7, 7),  // 58
-    textCode("\\Face(", 2, 2),  // 59
-    textCode("\\Name(", 2, 2),  // 60
-    textCode("\\NameR(", 2, 2),  // 61
-    textCode("\\NameGet(", 4, 4),  // 62
-    textCode("\\Voice(", 4, 4),  // 63
-    textCode("\\Efc(", 1, 1),  // 64
-    textCode("\\EfcR(", 1, 1),  // 65
-    textCode("\\Col(", 1, 2),  // 66
-    textCode("\\ColS(", 1, 4),  // 67
-    textCode("\\ColF(", 1, 11),  // 68
-    textCode("\\DifTbl(", 10, 10),  // 69
-    textCode("\\DifCur(", 5, 5),  // 70
-    textCode("\\FaceMode(", 2, 2),  // 71
-    textCode("\\PageKind(", 1, 1),  // 72
-    textCode("\\WaitPos(", 1, 3),  // 73
-    textCode("\\msr", 0, 6),  // 74
-    textCode("\\ms", 0, 6),  // 75
-    textCode("\\mdr", 0, 6),  // 76
-    textCode("\\md", 0, 6),  // 77
-    textCode("\\mr", 0, 2),  // 78
-    textCode("\\m", 0, 2),  // 79
-    textCode("\\$", 1, 1),  // 80
-    textCode("\\xp", 2, 2),  // 81
-    textCode("\\xi", 2, 2),  // 82
-    textCodeNoArgs("\\x", 0, 0),  // 83
-    textCodeNoArgs("\\n", 0, 0),  // 84
-    textCodeNoArgs("\\p", 0, 0),  // 85
-    textCodeNoArgs("\\eh", 0, 0),  // 86
-    textCodeNoArgs("\\e", 0, 0),  // 87
-    textCodeNoArgs("\\ea", 0, 0),  // 88
-    textCodeNoArgs("\\w", 0, 0),  // 89
-    textCodeNoArgs("\\r", 0, 0),  // 90
-    textCode("\\vw", 4, 4),  // 91
-    textCode("\\va", 2, 2),  // 92
-    textCode("\\v", 2, 2),  // 93
-    textCode("\\tk", 1, 1),  // 94
-    textCode("\\t", 1, 1),  // 95
+    textCode("\\Shadow(", 3, 3, TXTcodeShadow),  // 52
+    textCode("\\ShadowR(", 3, 3, TXTcodeShadowR),  // 53
+    textCode("\\FontCol(", 8, 8, TXTcodeFontCol),  // 54
+    textCode("\\R(", 2, 2, TXTcodeR),  // 55
+    textCode("\\RA(", 1, 1, TXTcodeRA),  // 56
+    textCode("\\FaceInit(", 34, 34, TXTcodeFaceInit),  // 57
+    textCode("\\FaceConv(", 7, 7, TXTcodeFaceConv),  // 58
+    textCode("\\Face(", 2, 2, TXTcodeFace),  // 59
+    textCode("\\Name(", 2, 2, TXTcodeName),  // 60
+    textCode("\\NameR(", 2, 2, TXTcodeNameR),  // 61
+    textCode("\\NameGet(", 4, 4, TXTcodeNameGet),  // 62
+    textCode("\\Voice(", 4, 4, TXTcodeVoice),  // 63
+    textCode("\\Efc(", 1, 1, TXTcodeNoEffect),  // 64
+    textCode("\\EfcR(", 1, 1, TXTcodeNoEffect),  // 65
+    textCode("\\Col(", 1, 2, TXTcodeCol),  // 66
+    textCode("\\ColS(", 1, 4, TXTcodeColS),  // 67
+    textCode("\\ColF(", 1, 11, TXTcodeColF),  // 68
+    textCode("\\DifTbl(", 10, 10, TXTcodeNoEffect),  // 69
+    textCode("\\DifCur(", 5, 5, TXTcodeNoEffect),  // 70
+    textCode("\\FaceMode(", 2, 2, TXTcodeFaceMode),  // 71
+    textCode("\\PageKind(", 1, 1, TXTcodePageKind),  // 72
+    textCode("\\WaitPos(", 1, 3, TXTcodeWaitPos),  // 73
+    textCode("\\msr", 0, 6, TXTcodeMsr),  // 74
+    textCode("\\ms", 0, 6, TXTcodeMs),  // 75
+    textCode("\\mdr", 0, 6, TXTcodeMdr),  // 76
+    textCode("\\md", 0, 6, TXTcodeMd),  // 77
+    textCode("\\mr", 0, 2, TXTcodeMr),  // 78
+    textCode("\\m", 0, 2, TXTcodeM),  // 79
+    textCode("\\$", 1, 1, TXTcodeDollar),  // 80
+    textCode("\\xp", 2, 2, TXTcodeXp),  // 81
+    textCode("\\xi", 2, 2, TXTcodeXi),  // 82
+    textCodeNoArgs("\\x", 0, 0, TXTcodeX),  // 83
+    textCodeNoArgs("\\n", 0, 0, TXTcodeN),  // 84
+    textCodeNoArgs("\\p", 0, 0, TXTcodeP),  // 85
+    textCodeNoArgs("\\eh", 0, 0, TXTcodeE),  // 86
+    textCodeNoArgs("\\e", 0, 0, TXTcodeE),  // 87
+    textCodeNoArgs("\\ea", 0, 0, TXTcodeEa),  // 88
+    textCodeNoArgs("\\w", 0, 0, TXTcodeW),  // 89
+    textCodeNoArgs("\\r", 0, 0, TXTcodeRr),  // 90
+    textCode("\\vw", 4, 4, TXTcodeVw),  // 91
+    textCode("\\va", 2, 2, TXTcodeVa),  // 92
+    textCode("\\v", 2, 2, TXTcodeV),  // 93
+    textCode("\\tk", 1, 1, TXTcodeTk),  // 94
+    textCode("\\t", 1, 1, TXTcodeT),  // 95
     command("DebugS", 1, 3, SCRrunNothing),  // 96
     command("DebugW", 5, 5, SCRrunNothing),  // 97
     command("DebugV", 3, 3, SCRrunNothing),  // 98
@@ -197,7 +203,7 @@ const CommandDef CommandTable[COMMAND_COUNT + 1] = {
     command("SFillR", 6, 6, SCRrunNotBuilt),  // 140
     command("SCopy", 2, 2, SCRrunNotBuilt),  // 141
     command("SCopyR", 8, 8, SCRrunNotBuilt),  // 142
-    command("SPrintf", 14, 999, SCRrunNotBuilt),  // 143
+    command("SPrintf", 14, 999, TXTcmdSPrintf),  // 143
     command("CellTSet", 2, 2, SCRrunNotBuilt),  // 144
     command("CellTReset", 1, 1, SCRrunNotBuilt),  // 145
     command("CellI", 6, 6, SCRrunNotBuilt),  // 146
@@ -313,22 +319,22 @@ const CommandDef CommandTable[COMMAND_COUNT + 1] = {
     command("MClip", 4, 4, INPcmdMClip),  // 256
     command("MouseReset", 0, 0, INPcmdMouseReset),  // 257
     command("CurCtrl", 2, 999, INPcmdCurCtrl),  // 258
-    command("FontCtrl", 2, 999, SCRrunNotBuilt),  // 259
-    command("TSet", 8, 8, SCRrunNotBuilt),  // 260
-    command("MsgKeySet", 6, 6, SCRrunNotBuilt),  // 261
-    command("MsgKeySts", 2, 2, SCRrunNotBuilt),  // 262
-    command("MsgCSet", 1, 2, SCRrunNotBuilt),  // 263
-    command("MsgCReset", 1, 1, SCRrunNotBuilt),  // 264
-    command("MsgHideGet", 1, 1, SCRrunNotBuilt),  // 265
-    command("MsgHideSet", 1, 1, SCRrunNotBuilt),  // 266
-    command("MsgHideUpd", 0, 0, SCRrunNotBuilt),  // 267
-    command("MsgHideReset", 0, 0, SCRrunNotBuilt),  // 268
-    command("CurHideGet", 1, 1, SCRrunNotBuilt),  // 269
-    command("CurHideSet", 1, 1, SCRrunNotBuilt),  // 270
-    command("MsgSmooth", 1, 1, SCRrunNotBuilt),  // 271
-    command("MsgRect", 2, 6, SCRrunNotBuilt),  // 272
-    command("MsgFace", 2, 4, SCRrunNotBuilt),  // 273
-    command("MsgVoice", 2, 6, SCRrunNotBuilt),  // 274
+    command("FontCtrl", 2, 999, TXTcmdFontCtrl),  // 259
+    command("TSet", 8, 8, TXTcmdTSet),  // 260
+    command("MsgKeySet", 6, 6, TXTcmdMsgKeySet),  // 261
+    command("MsgKeySts", 2, 2, TXTcmdMsgKeySts),  // 262
+    command("MsgCSet", 1, 2, TXTcmdMsgCSet),  // 263
+    command("MsgCReset", 1, 1, TXTcmdMsgCReset),  // 264
+    command("MsgHideGet", 1, 1, TXTcmdMsgHideGet),  // 265
+    command("MsgHideSet", 1, 1, TXTcmdMsgHideSet),  // 266
+    command("MsgHideUpd", 0, 0, TXTcmdMsgHideUpd),  // 267
+    command("MsgHideReset", 0, 0, TXTcmdMsgHideReset),  // 268
+    command("CurHideGet", 1, 1, TXTcmdCurHideGet),  // 269
+    command("CurHideSet", 1, 1, TXTcmdCurHideSet),  // 270
+    command("MsgSmooth", 1, 1, TXTcmdMsgSmooth),  // 271
+    command("MsgRect", 2, 6, TXTcmdMsgRect),  // 272
+    command("MsgFace", 2, 4, TXTcmdMsgFace),  // 273
+    command("MsgVoice", 2, 6, TXTcmdMsgVoice),  // 274
     command("MsgReinit", 1, 1, SCRrunNothing),  // 275
     command("SndInit", 0, 0, SNDrunSndInit),  // 276
     command("Config", 5, 5, SNDrunConfig),  // 277

@@ -1,0 +1,37 @@
+// The character tables the text codes read: names and readings, name colours, plates, voices.
+//
+// VoiceChrSet and the voice commands of the sound layer fill these; until they land every
+// table stays as reset leaves it (empty names, no colours, no plates, no voices).
+#pragma once
+#include <cstdint>
+
+enum : int32_t { CHARACTERS = 128, CHARACTER_STRINGS = 8, CHARACTER_STRING_BYTES = 32, VOICE_SLOT_COUNT = 4 };
+
+enum : int32_t { CHRCOL_NAME = 0, CHRCOL_NAME_OUTLINE = 1, CHRCOL_HISTORY = 2, CHRCOL_HISTORY_OUTLINE = 3 };
+
+struct CharacterState {
+  char NameTable[CHARACTERS][CHARACTER_STRINGS][CHARACTER_STRING_BYTES]{};
+  int32_t CharacterTextColours[CHARACTERS][4];
+  uint32_t CharacterPlateWords[CHARACTERS]{};
+  int32_t CharacterVoiceFlags[CHARACTERS]{};
+  int32_t VoiceSlotChannels[VOICE_SLOT_COUNT] = {0, 1, 2, 3};
+  int32_t VoiceSlotCells[VOICE_SLOT_COUNT] = {-1, -1, -1, -1};
+  CharacterState();
+  void reset() { *this = CharacterState{}; }
+};
+extern CharacterState Characters;
+
+// String k of a character's row; "" for a character or string outside the table. The text
+// is always terminated within its 32 bytes.
+const char* TXTcharacterString(int32_t character, int32_t k);
+// One of the four colour indices of a character; -1 (none) outside the table.
+int32_t TXTcharacterColour(int32_t character, int32_t which);
+uint32_t TXTcharacterPlate(int32_t character);
+
+// Game-state services the text codes call that have not landed yet.
+// Flags of the current page; false when no page is current (always, until the page layer lands).
+bool TXTcurrentPageFlags(uint32_t* flags);
+// Rectangles and voice record of a history line; null while there is no history.
+struct TextRects;
+TextRects* TXThistoryRects(int32_t line);
+int32_t* TXThistoryVoice(int32_t line);

@@ -1,0 +1,130 @@
+// Text codes: layout and positioning.
+#include <algorithm>
+#include <cstring>
+
+#include "script/operands.h"
+#include "text/message_output.h"
+#include "text/msg_window.h"
+#include "text/renderer.h"
+#include "text/text_codes.h"
+
+namespace {
+
+int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+void collapse(TextRects& t, int32_t x, int32_t y) {
+  Rect& box = t.r[0];
+  if (box.left == box.right && box.top == box.bottom) box = {x, y, x, y};
+  Rect& fl = t.r[1];
+  if (fl.left == fl.right && fl.top == fl.bottom) fl = {x, y, x, y};
+}
+
+void moveTo(MsgWindow& w, int64_t originX, int64_t originY, int32_t x, int32_t y) {
+  const int32_t s = TXTscale();
+  w.cursorX = clamp32((originX + Text.DrawOffsetHistory.x + Text.DrawOffsetNamePlate.x + x) * s);
+  w.cursorY = clamp32((originY + Text.DrawOffsetHistory.y + Text.DrawOffsetNamePlate.y + y) * s);
+  TXTresetEmptyRects();
+}
+
+}  // namespace
+
+void TXTresetEmptyRects() {
+  const MsgWindow* w = TXTwindow();
+  if (!w) return;
+  const int32_t s = TXTscale();
+  collapse(Text.MsgTextRect, w->cursorX / s, w->cursorY / s);
+  collapse(Text.PageTextRect, w->cursorX / s, w->cursorY / s);
+}
+
+void TXTcodePageKind(ArgCursor* cursor) {
+  TXTbeginCode();
+  SCRargInt(cursor, &Text.PageKind);
+}
+
+void TXTcodeWaitPos(ArgCursor* cursor) {
+  TXTbeginCode();
+  MsgWindow& w = *TXTwindow();
+  SCRargInt(SCRargInt(SCRargInt(cursor, &w.waitPosMode), &w.waitOffsetX), &w.waitOffsetY);
+}
+
+void TXTcodeXp(ArgCursor* cursor) {
+  TXTbeginCode();
+  MsgWindow& w = *TXTwindow();
+  SCRargInt(SCRargInt(cursor, &w.textOriginX), &w.textOriginY);
+}
+
+void TXTcodeXi(ArgCursor* cursor) {
+  TXTbeginCode();
+  int32_t column = 0, x = 0;
+  SCRargInt(SCRargInt(cursor, &column), &x);
+  MsgWindow& w = *TXTwindow();
+  w.lineStartColumn = clamp32(int64_t(column) + Text.DrawOffsetHistory.x + Text.DrawOffsetNamePlate.x);
+  w.lineStartX = clamp32((int64_t(x) + Text.DrawOffsetHistory.y + Text.DrawOffsetNamePlate.y) * TXTscale());
+}
+
+void TXTcodeX(ArgCursor*) {
+  TXTbeginCode();
+  MsgWindow& w = *TXTwindow();
+  w.column = clamp32(int64_t(w.column) + 1);
+  w.cursorX = clamp32(int64_t(w.cursorX) + TXTadvancePixels(w.cellWidth, 1, TXTscale()));
+  w.lineStartColumn = w.column;
+  w.lineStartX = w.cursorX;
+}
+
+void TXTcodeV(ArgCursor* cursor) {
+  TXTbeginCode();
+  int32_t x = 0, y = 0;
+  SCRargInt(SCRargInt(cursor, &x), &y);
+  MsgWindow& w = *TXTwindow();
+  moveTo(w, w.textOriginX, w.textOriginY, x, y);
+}
+
+void TXTcodeVa(ArgCursor* cursor) {
+  TXTbeginCode();
+  int32_t x = 0, y = 0;
+  SCRargInt(SCRargInt(cursor, &x), &y);
+  MsgWindow& w = *TXTwindow();
+  moveTo(w, int64_t(w.textOriginX) - w.face.textOriginX[0], int64_t(w.textOriginY) - w.face.textOriginY[0], x, y);
+}
+
+void TXTcodeVw(ArgCursor* cursor) {
+  TXTbeginCode();
+  int32_t cell = -1, x = 0, y = 0, priority = 0;
+  SCRargInt(SCRargInt(SCRargInt(SCRargInt(cursor, &cell), &x), &y), &priority);
+  Cell* moved = SCRcell(cell);
+  Cell* windowCell = TXTwindowCell();
+  if (!moved) return;
+  const int32_t dx = clamp32(int64_t(x) - moved->x), dy = clamp32(int64_t(y) - moved->y);
+  const int32_t dp = clamp32(int64_t(priority) - moved->priority);
+  moved->x = x, moved->y = y, moved->priority = priority;
+  if (windowCell && windowCell != moved) {
+    windowCell->x = clamp32(int64_t(windowCell->x) + dx);
+    windowCell->y = clamp32(int64_t(windowCell->y) + dy);
+    windowCell->priority = clamp32(int64_t(windowCell->priority) + dp);
+  }
+}
+
+void TXTcodeDollar(ArgCursor* cursor) {
+  TXTbeginCode();
+  char text[1024] = {};
+  SCRargString(cursor, text, sizeof text);
+  MsgWindow& w = *TXTwindow();
+  const int32_t s = TXTscale();
+  const char* start = text;
+  for (const char* p = text;;) {
+    const bool end = *p == 0;
+    if (end || *p == '\n') {
+      const std::string piece(start, size_t(p - start));
+      TXTdrawText(piece.c_str());
+      if (end) break;
+      w.column = w.lineStartColumn;
+      w.cursorX = w.lineStartX;
+      w.line = clamp32(int64_t(w.line) + 1);
+      w.cursorY = clamp32(int64_t(w.cursorY) + int64_t(w.cellHeight) * s);
+      start = ++p;
+      continue;
+    }
+    p += TXTcharLength(p);
+  }
+  TXTtouchCell();
+}
