@@ -5,6 +5,7 @@
 
 #include "gamestate/registers.h"
 #include "script/flow.h"
+#include "script/flow_blocks.h"
 #include "script/interpreter.h"
 #include "script/operands.h"
 #include "script/operators.h"
@@ -165,20 +166,20 @@ const CommandDef CommandTable[COMMAND_COUNT + 1] = {
     command("CallPush", 2, 2, SCRcmdCallPush),  // 113
     command("ReserveJump", 2, 4, SCRcmdReserveJump),  // 114
     command("Wait", 1, 1, SCRcmdWait),  // 115
-    command("WaitR", 1, 1, SCRrunNotBuilt),  // 116
-    command("If", 2, 2, SCRrunNotBuilt),  // 117
-    command("On", 1, 999, SCRrunNotBuilt),  // 118
-    block("If2", 2, 2, 12, SCRrunNotBuilt),  // 119
-    block("Else", 1, 1, 13, SCRrunNotBuilt),  // 120
+    command("WaitR", 1, 1, SCRcmdWaitR),  // 116
+    command("If", 2, 2, SCRcmdIf),  // 117
+    command("On", 1, 999, SCRcmdOn),  // 118
+    block("If2", 2, 2, 12, SCRcmdIf2),  // 119
+    block("Else", 1, 1, 13, SCRcmdElse),  // 120
     block("EndIf", 1, 1, 14, SCRrunNothing),  // 121
-    block("Switch", 2, 2, 15, SCRrunNotBuilt),  // 122
-    block("Case", 2, 2, 16, SCRrunNotBuilt),  // 123
+    block("Switch", 2, 2, 15, SCRcmdSwitch),  // 122
+    block("Case", 2, 2, 16, SCRcmdCase),  // 123
     block("EndSwitch", 1, 1, 17, SCRrunNothing),  // 124
-    block("Continue", 1, 1, 18, SCRrunNotBuilt),  // 125
-    block("Break", 1, 1, 19, SCRrunNotBuilt),  // 126
-    command("Loop", 2, 2, SCRrunNotBuilt),  // 127
-    command("SkipReset", 0, 0, SCRrunNotBuilt),  // 128
-    command("FileExist", 4, 4, SCRrunNotBuilt),  // 129
+    block("Continue", 1, 1, 18, SCRcmdContinue),  // 125
+    block("Break", 1, 1, 19, SCRcmdBreak),  // 126
+    command("Loop", 2, 2, SCRcmdLoop),  // 127
+    command("SkipReset", 0, 0, SCRcmdSkipReset),  // 128
+    command("FileExist", 4, 4, SCRcmdFileExist),  // 129
     command("SInit", 0, 0, SCRrunNotBuilt),  // 130
     command("SChk", 2, 3, SCRrunNotBuilt),  // 131
     command("SMake", 3, 4, SCRrunNotBuilt),  // 132
