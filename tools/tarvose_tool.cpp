@@ -24,6 +24,7 @@ constexpr CommandRow kCommands[] = {
     {"gblsave", TOOLgblsave, "gblsave write OUT [--flag N=0|1]... [--value N=V]... | gblsave show FILE [--flag N]... [--value N]..."},
     {"picture", TOOLpicture, "picture IN OUT.png"},
     {"commands", TOOLcommands, "commands [--missing]"},
+    {"compile", TOOLcompile, "compile SRC.gks [-o OUT.gkx] | compile --dir GAME_DIR"},
 };
 
 int usage() {

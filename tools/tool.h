@@ -34,3 +34,4 @@ int TOOLunscramble(std::span<const std::string_view> args);
 int TOOLgblsave(std::span<const std::string_view> args);
 int TOOLpicture(std::span<const std::string_view> args);
 int TOOLcommands(std::span<const std::string_view> args);
+int TOOLcompile(std::span<const std::string_view> args);

@@ -9,8 +9,10 @@
 #include "gamestate/registers.h"
 #include "gamestate/restore_lists.h"
 #include "script/flow.h"
+#include "script/flow_blocks.h"
 #include "script/interpreter.h"
 #include "script/operands.h"
+#include "script/operators.h"
 #include "shell/input_commands.h"
 #include "sound/sound_commands.h"
 #include "text/font_ctrl.h"
@@ -32,11 +34,11 @@ constexpr CommandDef row(const char* name, uint32_t flags, int32_t special, uint
 constexpr CommandDef unary(const char* name, RunFunction run) {
   return row(name, 0x1000100, -1, 0x10001000, 15, 0, 1, 1, 1, run);
 }
-constexpr CommandDef binary(const char* name, uint32_t flags, int32_t precedence) {
-  return row(name, flags, -1, 0x1000100, precedence, 1, 1, 1, 1, SCRrunNotBuilt);
+constexpr CommandDef binary(const char* name, uint32_t flags, int32_t precedence, RunFunction run) {
+  return row(name, flags, -1, 0x1000100, precedence, 1, 1, 1, 1, run);
 }
-constexpr CommandDef function(const char* name, uint32_t flags, int32_t args) {
-  return row(name, flags, -1, 0x10001000, -997, 0, args, args, 1, SCRrunNotBuilt);
+constexpr CommandDef function(const char* name, uint32_t flags, int32_t args, RunFunction run) {
+  return row(name, flags, -1, 0x10001000, -997, 0, args, args, 1, run);
 }
 constexpr CommandDef textCode(const char* name, int32_t min, int32_t max, RunFunction run = SCRrunNotBuilt) {
   return row(name, kTextFlags, -1, kTextContexts, -997, 0, min, max, 0, run);
@@ -70,48 +72,48 @@ const CommandDef CommandTable[COMMAND_COUNT + 1] = {
     row("]", 0x1, 7, 0x1000100, -998, 0, 0, 0, 0, nullptr),  // 7
     row(";", 0x1, 8, 0x11000000, -997, 0, 0, 0, 0, nullptr),  // 8
     row(",", 0x1, 9, 0x1000100, -996, 0, 1, 1, 1, nullptr),  // 9
-    unary("+", SCRrunNotBuilt),  // 10
-    unary("~", SCRrunNotBuilt),  // 11
-    unary("!", SCRrunNotBuilt),  // 12
-    unary("-", SCRrunNotBuilt),  // 13
+    unary("+", SCRopPlus),  // 10
+    unary("~", SCRopNot),  // 11
+    unary("!", SCRopLogicalNot),  // 12
+    unary("-", SCRopNegate),  // 13
     row("@@", 0x1000101, 10, 0x10001001, 15, 0, 1, 1, 1, SCRrunLocalRef),  // 14
     row("@", 0x1000101, 11, 0x10001001, 15, 0, 1, 1, 1, SCRrunRegRef),  // 15
-    binary("*", 0x100, 12),  // 16
-    binary("/", 0x100, 12),  // 17
-    binary("%", 0x100, 12),  // 18
-    binary("+", 0x100, 11),  // 19
-    binary("-", 0x100, 11),  // 20
-    binary("<<", 0x100, 10),  // 21
-    binary(">>", 0x100, 10),  // 22
-    binary("<=", 0x1000100, 9),  // 23
-    binary("<", 0x1000100, 9),  // 24
-    binary(">=", 0x1000100, 9),  // 25
-    binary(">", 0x1000100, 9),  // 26
-    binary("==", 0x1000100, 8),  // 27
-    binary("!=", 0x1000100, 8),  // 28
-    binary("&", 0x100, 7),  // 29
-    binary("^", 0x100, 6),  // 30
-    binary("|", 0x100, 5),  // 31
-    binary("&&", 0x100, 4),  // 32
-    binary("||", 0x100, 3),  // 33
-    binary("=", 0x1010100, 1),  // 34
-    function("%MouseX", 0x2010100, 0),  // 35
-    function("%MouseY", 0x2010100, 0),  // 36
-    function("%MouseBL", 0x2010100, 0),  // 37
-    function("%MouseBR", 0x2010100, 0),  // 38
-    function("%Random(", 0x10100, 1),  // 39
-    function("%Random2(", 0x10100, 1),  // 40
-    function("%AINBOX(", 0x10100, 4),  // 41
-    function("%FileFlag", 0x2010100, 0),  // 42
-    function("%PADALL", 0x2010100, 0),  // 43
-    function("%BitMask(", 0x100, 2),  // 44
-    function("%SinMul(", 0x100, 2),  // 45
-    function("%CosMul(", 0x100, 2),  // 46
-    function("%Ang(", 0x100, 2),  // 47
-    function("%Dist(", 0x100, 2),  // 48
-    function("%Sqrt(", 0x100, 1),  // 49
-    function("%BitSHL(", 0x100, 2),  // 50
-    function("%BitSHR(", 0x100, 2),  // 51
+    binary("*", 0x100, 12, SCRopMul),  // 16
+    binary("/", 0x100, 12, SCRopDiv),  // 17
+    binary("%", 0x100, 12, SCRopMod),  // 18
+    binary("+", 0x100, 11, SCRopAdd),  // 19
+    binary("-", 0x100, 11, SCRopSub),  // 20
+    binary("<<", 0x100, 10, SCRopShl),  // 21
+    binary(">>", 0x100, 10, SCRopShr),  // 22
+    binary("<=", 0x1000100, 9, SCRopLessEqual),  // 23
+    binary("<", 0x1000100, 9, SCRopLess),  // 24
+    binary(">=", 0x1000100, 9, SCRopGreaterEqual),  // 25
+    binary(">", 0x1000100, 9, SCRopGreater),  // 26
+    binary("==", 0x1000100, 8, SCRopEqual),  // 27
+    binary("!=", 0x1000100, 8, SCRopNotEqual),  // 28
+    binary("&", 0x100, 7, SCRopAnd),  // 29
+    binary("^", 0x100, 6, SCRopXor),  // 30
+    binary("|", 0x100, 5, SCRopOr),  // 31
+    binary("&&", 0x100, 4, SCRopLogicalAnd),  // 32
+    binary("||", 0x100, 3, SCRopLogicalOr),  // 33
+    binary("=", 0x1010100, 1, SCRopAssign),  // 34
+    function("%MouseX", 0x2010100, 0, SCRfnMouseX),  // 35
+    function("%MouseY", 0x2010100, 0, SCRfnMouseY),  // 36
+    function("%MouseBL", 0x2010100, 0, SCRfnMouseBL),  // 37
+    function("%MouseBR", 0x2010100, 0, SCRfnMouseBR),  // 38
+    function("%Random(", 0x10100, 1, SCRfnRandom),  // 39
+    function("%Random2(", 0x10100, 1, SCRfnRandom2),  // 40
+    function("%AINBOX(", 0x10100, 4, SCRfnAinBox),  // 41
+    function("%FileFlag", 0x2010100, 0, SCRfnFileFlag),  // 42
+    function("%PADALL", 0x2010100, 0, SCRfnPadAll),  // 43
+    function("%BitMask(", 0x100, 2, SCRfnBitMask),  // 44
+    function("%SinMul(", 0x100, 2, SCRfnSinMul),  // 45
+    function("%CosMul(", 0x100, 2, SCRfnCosMul),  // 46
+    function("%Ang(", 0x100, 2, SCRfnAng),  // 47
+    function("%Dist(", 0x100, 2, SCRfnDist),  // 48
+    function("%Sqrt(", 0x100, 1, SCRfnSqrt),  // 49
+    function("%BitSHL(", 0x100, 2, SCRopShl),  // 50
+    function("%BitSHR(", 0x100, 2, SCRfnBitShr),  // 51
     textCode("\\Shadow(", 3, 3, TXTcodeShadow),  // 52
     textCode("\\ShadowR(", 3, 3, TXTcodeShadowR),  // 53
     textCode("\\FontCol(", 8, 8, TXTcodeFontCol),  // 54
@@ -176,20 +178,20 @@ const CommandDef CommandTable[COMMAND_COUNT + 1] = {
     command("CallPush", 2, 2, SCRcmdCallPush),  // 113
     command("ReserveJump", 2, 4, SCRcmdReserveJump),  // 114
     command("Wait", 1, 1, SCRcmdWait),  // 115
-    command("WaitR", 1, 1, SCRrunNotBuilt),  // 116
-    command("If", 2, 2, SCRrunNotBuilt),  // 117
-    command("On", 1, 999, SCRrunNotBuilt),  // 118
-    block("If2", 2, 2, 12, SCRrunNotBuilt),  // 119
-    block("Else", 1, 1, 13, SCRrunNotBuilt),  // 120
+    command("WaitR", 1, 1, SCRcmdWaitR),  // 116
+    command("If", 2, 2, SCRcmdIf),  // 117
+    command("On", 1, 999, SCRcmdOn),  // 118
+    block("If2", 2, 2, 12, SCRcmdIf2),  // 119
+    block("Else", 1, 1, 13, SCRcmdElse),  // 120
     block("EndIf", 1, 1, 14, SCRrunNothing),  // 121
-    block("Switch", 2, 2, 15, SCRrunNotBuilt),  // 122
-    block("Case", 2, 2, 16, SCRrunNotBuilt),  // 123
+    block("Switch", 2, 2, 15, SCRcmdSwitch),  // 122
+    block("Case", 2, 2, 16, SCRcmdCase),  // 123
     block("EndSwitch", 1, 1, 17, SCRrunNothing),  // 124
-    block("Continue", 1, 1, 18, SCRrunNotBuilt),  // 125
-    block("Break", 1, 1, 19, SCRrunNotBuilt),  // 126
-    command("Loop", 2, 2, SCRrunNotBuilt),  // 127
-    command("SkipReset", 0, 0, SCRrunNotBuilt),  // 128
-    command("FileExist", 4, 4, SCRrunNotBuilt),  // 129
+    block("Continue", 1, 1, 18, SCRcmdContinue),  // 125
+    block("Break", 1, 1, 19, SCRcmdBreak),  // 126
+    command("Loop", 2, 2, SCRcmdLoop),  // 127
+    command("SkipReset", 0, 0, SCRcmdSkipReset),  // 128
+    command("FileExist", 4, 4, SCRcmdFileExist),  // 129
     command("SInit", 0, 0, SCRrunNotBuilt),  // 130
     command("SChk", 2, 3, SCRrunNotBuilt),  // 131
     command("SMake", 3, 4, SCRrunNotBuilt),  // 132

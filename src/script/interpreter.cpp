@@ -6,6 +6,7 @@
 #include "gamestate/saves.h"
 #include "script/command_table.h"
 #include "script/flow.h"
+#include "script/lexer.h"
 #include "script/slots.h"
 #include "shell/app.h"
 #include "shell/window.h"
@@ -46,6 +47,7 @@ bool SCRreplayGuard() {
 }
 
 void SCRinit() {
+  SCRhashAlloc(MacroTable, 8192, 4096);
   Cell* main = SCRallocCell(CELL_MAIN_SCRIPT);
   if (main) main->pc = 0;
 }

@@ -1,12 +1,15 @@
 // Compiled script images ("GSX1") and the fixed and cached script slots.
 #include "script/slots.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
 #include "platform/files/resolve.h"
 #include "script/command_table.h"
+#include "script/compiler.h"
 #include "script/interpreter.h"
 
 ScriptSlotState ScriptSlots;
@@ -151,6 +154,44 @@ int readImageFromFiles(const char* name, std::vector<uint8_t>& out) {
   return ok;
 }
 
+// Reads a script's source text through the file layer, for the kind "Script".
+int readSourceFromFiles(const char* name, std::vector<uint8_t>& out) {
+  char path[260];
+  uint32_t where = 0;
+  if (!FILresolvePath(path, sizeof path, &where, name, "Script", SCRIPT_RESOLVE_FLAGS)) return 0;
+  uint32_t size = 0;
+  uint8_t* data = FILreadFile(path, &size, 0, 0);
+  if (!data) return 0;
+  out.assign(data, data + size);
+  FILfreeBuffer(data);
+  return 1;
+}
+
+// Caches an image under "ScrBin" for the next start; a failed write is only reported.
+void writeImage(const char* name, const std::vector<uint8_t>& image, bool empty) {
+  char stripped[260];
+  strippedName(stripped, sizeof stripped, name);
+  const std::string path = std::string("ScrBin\\") + stripped + ".gkx";
+  // A script whose source was empty never takes the place of an image already there.
+  if (empty && FILexists(path.c_str())) return;
+  if (!FILmakeDirs(path.c_str()) || !FILwriteFile(path.c_str(), image.data(), static_cast<uint32_t>(image.size())))
+    std::fprintf(stderr, "tarvose: cannot write the compiled script %s\n", path.c_str());
+}
+
+// Compiles the script's source into the slot. Errors go to the diagnostic log and the image
+// is used as compiled; it is cached on disk only when the compile had no error.
+int compileFromSource(ScriptSlot& slot, const char* name) {
+  std::vector<uint8_t> source;
+  const ScriptImageReader read = ScriptSlots.ReadSource ? ScriptSlots.ReadSource : readSourceFromFiles;
+  if (!read(name, source)) return 0;
+  std::vector<CompileError> errors;
+  const std::vector<uint8_t> image = SCRcompileSource(reinterpret_cast<const char*>(source.data()), source.size(), &errors);
+  for (const CompileError& e : errors) std::fprintf(stderr, "tarvose: %s:%d: %s\n", name, e.line, SCRerrorLine(e).c_str());
+  if (!SCRparseImage(slot, image.data(), image.size())) return 0;
+  if (errors.empty()) writeImage(name, image, slot.code.empty());
+  return 1;
+}
+
 int32_t labelIndex(const ScriptSlot&, int32_t target) { return target < 0 ? -1 : target / 8; }
 
 }  // namespace
@@ -160,6 +201,7 @@ void ScriptSlotState::reset() {
   for (ScriptSlot& s : CachedScriptSlots) s.clear();
   std::memset(ScriptSlotLru, 0, sizeof ScriptSlotLru);
   ReadImage = nullptr;
+  ReadSource = nullptr;
 }
 
 const char* ScriptSlot::poolText(int32_t offset) const {
@@ -303,8 +345,9 @@ int32_t SCRload(int32_t slot, const char* name) {
   if (!claimed) return 0;
   std::vector<uint8_t> bytes;
   const ScriptImageReader read = ScriptSlots.ReadImage ? ScriptSlots.ReadImage : readImageFromFiles;
-  // Without a valid compiled image the script is not loaded: nothing is compiled or written.
-  if (!read(name, bytes) || !SCRparseImage(*SCRslot(claimed), bytes.data(), bytes.size())) {
+  // Without a valid compiled image the script is compiled from its source.
+  if ((!read(name, bytes) || !SCRparseImage(*SCRslot(claimed), bytes.data(), bytes.size())) &&
+      !compileFromSource(*SCRslot(claimed), name)) {
     SCRdebugLog(0, 0, "Script Load Error:[%s]\n", name);
     SCRfreeSlot(claimed);
     return 0;

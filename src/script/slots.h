@@ -60,7 +60,8 @@ struct ScriptSlotState {
   ScriptSlot FixedScriptSlots[FIXED_SLOT_COUNT + 1];
   ScriptSlot CachedScriptSlots[CACHED_SLOT_COUNT + 1];
   int32_t ScriptSlotLru[SCRIPT_LRU_SIZE] = {};
-  ScriptImageReader ReadImage = nullptr;  // null: the file layer
+  ScriptImageReader ReadImage = nullptr;   // null: the file layer
+  ScriptImageReader ReadSource = nullptr;  // script sources; null: the file layer
   void reset();
 };
 extern ScriptSlotState ScriptSlots;
