@@ -1,7 +1,8 @@
 // The mixer's cost for 32 playing channels per second of audio; Ogg decoding through the
 // stream decoder against vorbisfile alone, as multiples of real time.
 #include <benchmark/benchmark.h>
-#include <vorbis/vorbisenc.h>
+
+#include "tools/ogg_writer.h"
 #include <vorbis/vorbisfile.h>
 
 #include <chrono>
@@ -53,68 +54,13 @@ BENCHMARK(BM_Mix32Channels)->Unit(benchmark::kMillisecond);
 
 std::vector<uint8_t> encodeSeconds(int seconds) {
   const long rate = 44100;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  vorbis_encode_init_vbr(&vi, 2, rate, 0.4f);
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 7);
-  std::vector<uint8_t> out;
-  auto pages = [&](bool force) {
-    ogg_page og;
-    while (force ? ogg_stream_flush(&os, &og) : ogg_stream_pageout(&os, &og)) {
-      out.insert(out.end(), og.header, og.header + og.header_len);
-      out.insert(out.end(), og.body, og.body + og.body_len);
-    }
-  };
-  ogg_packet a, b, c;
-  vorbis_analysis_headerout(&vd, &vc, &a, &b, &c);
-  ogg_stream_packetin(&os, &a);
-  ogg_stream_packetin(&os, &b);
-  ogg_stream_packetin(&os, &c);
-  pages(true);
-  const long total = rate * seconds;
-  long done = 0;
-  bool eos = false;
   uint32_t seed = 1;
-  while (!eos) {
-    const long n = total - done < 1024 ? total - done : 1024;
-    if (n == 0) {
-      vorbis_analysis_wrote(&vd, 0);
-    } else {
-      float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-      for (long i = 0; i < n; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        const float t = static_cast<float>(done + i) / rate;
-        buf[0][i] = 0.3f * std::sin(6.2831853f * 220.0f * t) + 0.05f * ((seed >> 16) / 65536.0f - 0.5f);
-        buf[1][i] = 0.3f * std::sin(6.2831853f * 330.0f * t);
-      }
-      vorbis_analysis_wrote(&vd, static_cast<int>(n));
-      done += n;
-    }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet op;
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        pages(false);
-        if (op.e_o_s) eos = true;
-      }
-    }
-  }
-  pages(true);
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
+  return TOOLencodeOgg(static_cast<uint32_t>(rate * seconds), 2, rate, 0.4f, 7, [&](uint32_t i, int c) {
+    const float t = static_cast<float>(i) / rate;
+    if (c == 1) return 0.3f * std::sin(6.2831853f * 330.0f * t);
+    seed = seed * 1664525u + 1013904223u;
+    return 0.3f * std::sin(6.2831853f * 220.0f * t) + 0.05f * ((seed >> 16) / 65536.0f - 0.5f);
+  });
 }
 
 const std::vector<uint8_t>& tenSeconds() {

@@ -1,7 +1,6 @@
 // Test fixtures of the sound tests: WAV bytes, Ogg files made with the encoder, in-memory files.
 #include "sound/sound_fixture.h"
 
-#include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cctype>
@@ -14,6 +13,7 @@
 #include "gamestate/settings.h"
 #include "sound/dsl.h"
 #include "sound/ogg_stream.h"
+#include "tools/ogg_writer.h"
 #include "sound/sound.h"
 #include "sound/sound_io.h"
 
@@ -69,63 +69,9 @@ std::vector<uint8_t> constantWav(int16_t value, uint32_t frames, uint32_t rate, 
 }
 
 std::vector<uint8_t> makeOgg(uint32_t frames, int channels, long rate) {
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  vorbis_encode_init_vbr(&vi, channels, rate, 0.3f);
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 1234);
-  std::vector<uint8_t> out;
-  auto flush = [&](bool force) {
-    ogg_page og;
-    while (force ? ogg_stream_flush(&os, &og) : ogg_stream_pageout(&os, &og)) {
-      out.insert(out.end(), og.header, og.header + og.header_len);
-      out.insert(out.end(), og.body, og.body + og.body_len);
-    }
-  };
-  ogg_packet h, hc, hcode;
-  vorbis_analysis_headerout(&vd, &vc, &h, &hc, &hcode);
-  ogg_stream_packetin(&os, &h);
-  ogg_stream_packetin(&os, &hc);
-  ogg_stream_packetin(&os, &hcode);
-  flush(true);
-  uint32_t done = 0;
-  bool eos = false;
-  while (!eos) {
-    const uint32_t n = frames - done < 1024 ? frames - done : 1024;
-    if (n == 0) {
-      vorbis_analysis_wrote(&vd, 0);
-    } else {
-      float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-      for (uint32_t i = 0; i < n; ++i)
-        for (int c = 0; c < channels; ++c)
-          buf[c][i] = 0.4f * std::sin(2.0f * 3.14159265f * (330.0f + 110.0f * c) * (done + i) / rate);
-      vorbis_analysis_wrote(&vd, static_cast<int>(n));
-      done += n;
-    }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet op;
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        flush(false);
-        if (op.e_o_s) eos = true;
-      }
-    }
-  }
-  flush(true);
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
+  return TOOLencodeOgg(frames, channels, rate, 0.3f, 1234, [rate](uint32_t i, int c) {
+    return 0.4f * std::sin(2.0f * 3.14159265f * (330.0f + 110.0f * c) * i / rate);
+  });
 }
 
 namespace {
