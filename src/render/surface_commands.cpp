@@ -13,7 +13,6 @@
 #include "platform/display/pattern.h"
 #include "platform/display/surface.h"
 #include "platform/files/paths.h"
-#include "platform/files/resolve.h"
 #include "script/interpreter.h"
 #include "script/math.h"
 #include "script/operands.h"
@@ -47,12 +46,12 @@ int32_t blendPart(int32_t surface) {
   return std::clamp(count - 1, 0, SURFACE_NAME_PARTS - 1);
 }
 
-// Both names found the same way to the same file.
+// Both names found the same way to the same file, by the resolver pictures load through.
 bool sameResolvedPicture(const char* a, const char* b) {
   char ra[kNameSize] = {}, rb[kNameSize] = {};
   uint32_t wa = 0, wb = 0;
-  if (!FILresolvePath(ra, kNameSize, &wa, a, "Graph", kResolveAll)) return false;
-  if (!FILresolvePath(rb, kNameSize, &wb, b, "Graph", kResolveAll)) return false;
+  if (!PictureFiles.resolve(ra, kNameSize, &wa, a, "Graph", kResolveAll)) return false;
+  if (!PictureFiles.resolve(rb, kNameSize, &wb, b, "Graph", kResolveAll)) return false;
   return wa == wb && strcasecmp(ra, rb) == 0;
 }
 

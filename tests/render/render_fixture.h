@@ -83,9 +83,16 @@ inline Rendered renderFrame() {
   return r;
 }
 
-// Runs the statements as the main script for one tick.
+// A main script: its first label is where it starts.
+inline ImageWriter script() {
+  ImageWriter w;
+  w.label("start");
+  return w;
+}
+
+// Runs the statements of a script() as the main script for one tick; it then waits.
 inline void runStatements(ImageWriter& w) {
-  w.label("idle").stmt("Wait", {Int(1000)}).stmt("Jump", {Str("idle")});
+  w.stmt("Wait", {Int(100000)});
   TESTaddScript("t", w.build());
   ASSERT_TRUE(TESTstartMain("t.gks"));
   SCRrunFrame();
