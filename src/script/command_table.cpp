@@ -8,6 +8,8 @@
 #include "gamestate/page_index.h"
 #include "gamestate/registers.h"
 #include "gamestate/restore_lists.h"
+#include "render/cell_commands.h"
+#include "render/surface_commands.h"
 #include "script/flow.h"
 #include "script/flow_blocks.h"
 #include "script/interpreter.h"
@@ -192,19 +194,19 @@ const CommandDef CommandTable[COMMAND_COUNT + 1] = {
     command("Loop", 2, 2, SCRcmdLoop),  // 127
     command("SkipReset", 0, 0, SCRcmdSkipReset),  // 128
     command("FileExist", 4, 4, SCRcmdFileExist),  // 129
-    command("SInit", 0, 0, SCRrunNotBuilt),  // 130
-    command("SChk", 2, 3, SCRrunNotBuilt),  // 131
-    command("SMake", 3, 4, SCRrunNotBuilt),  // 132
-    command("LoadPic", 2, 3, SCRrunNotBuilt),  // 133
-    command("SAsyncCtrl", 1, 999, SCRrunNotBuilt),  // 134
-    command("SSize", 3, 3, SCRrunNotBuilt),  // 135
-    command("LoadPicAdd", 4, 6, SCRrunNotBuilt),  // 136
-    command("LoadPicAddA", 6, 7, SCRrunNotBuilt),  // 137
-    command("SMode", 3, 3, SCRrunNotBuilt),  // 138
-    command("SErase", 0, 1, SCRrunNotBuilt),  // 139
-    command("SFillR", 6, 6, SCRrunNotBuilt),  // 140
-    command("SCopy", 2, 2, SCRrunNotBuilt),  // 141
-    command("SCopyR", 8, 8, SCRrunNotBuilt),  // 142
+    command("SInit", 0, 0, SURcmdInit),  // 130
+    command("SChk", 2, 3, SURcmdChk),  // 131
+    command("SMake", 3, 4, SURcmdMake),  // 132
+    command("LoadPic", 2, 3, SURcmdLoadPic),  // 133
+    command("SAsyncCtrl", 1, 999, SURcmdAsyncCtrl),  // 134
+    command("SSize", 3, 3, SURcmdSize),  // 135
+    command("LoadPicAdd", 4, 6, SURcmdLoadPicAdd),  // 136
+    command("LoadPicAddA", 6, 7, SURcmdLoadPicAddA),  // 137
+    command("SMode", 3, 3, SURcmdMode),  // 138
+    command("SErase", 0, 1, SURcmdErase),  // 139
+    command("SFillR", 6, 6, SURcmdFillR),  // 140
+    command("SCopy", 2, 2, SURcmdCopy),  // 141
+    command("SCopyR", 8, 8, SURcmdCopyR),  // 142
     command("SPrintf", 14, 999, TXTcmdSPrintf),  // 143
     command("CellTSet", 2, 2, SCRrunNotBuilt),  // 144
     command("CellTReset", 1, 1, SCRrunNotBuilt),  // 145
@@ -221,36 +223,36 @@ const CommandDef CommandTable[COMMAND_COUNT + 1] = {
     command("CAnime", 2, 2, SCRrunNotBuilt),  // 156
     command("CExtAnime", 3, 3, SCRrunNotBuilt),  // 157
     command("CAStop", 0, 2, SCRrunNotBuilt),  // 158
-    command("CMake", 1, 10, SCRrunNotBuilt),  // 159
-    command("CMakeZ", 9, 9, SCRrunNotBuilt),  // 160
-    command("ChangeZ", 2, 2, SCRrunNotBuilt),  // 161
-    command("CUpdate", 1, 1, SCRrunNotBuilt),  // 162
-    command("CShow", 2, 2, SCRrunNotBuilt),  // 163
-    command("CShowGroup", 4, 4, SCRrunNotBuilt),  // 164
-    command("CDrawMode", 1, 3, SCRrunNotBuilt),  // 165
+    command("CMake", 1, 10, CELcmdMake),  // 159
+    command("CMakeZ", 9, 9, CELcmdMakeZ),  // 160
+    command("ChangeZ", 2, 2, CELcmdChangeZ),  // 161
+    command("CUpdate", 1, 1, CELcmdUpdate),  // 162
+    command("CShow", 2, 2, CELcmdShow),  // 163
+    command("CShowGroup", 4, 4, CELcmdShowGroup),  // 164
+    command("CDrawMode", 1, 3, CELcmdDrawMode),  // 165
     command("CStencil", 1, 4, SCRrunNothing),  // 166
-    command("CPos", 1, 7, SCRrunNotBuilt),  // 167
-    command("CPosZ", 4, 4, SCRrunNotBuilt),  // 168
-    command("CPosM", 1, 8, SCRrunNotBuilt),  // 169
-    command("CDrawSurf", 2, 2, SCRrunNotBuilt),  // 170
-    command("CGroup", 3, 3, SCRrunNotBuilt),  // 171
-    command("CSurf", 2, 2, SCRrunNotBuilt),  // 172
-    command("CSrc", 5, 5, SCRrunNotBuilt),  // 173
-    command("CReduct", 2, 3, SCRrunNotBuilt),  // 174
-    command("CTone", 2, 2, SCRrunNotBuilt),  // 175
-    command("CMove", 0, 1, SCRrunNotBuilt),  // 176
-    command("CAlpha", 2, 2, SCRrunNotBuilt),  // 177
-    command("CCKey", 2, 2, SCRrunNotBuilt),  // 178
-    command("CRedraw", 1, 1, SCRrunNotBuilt),  // 179
-    command("CErase", 0, 1, SCRrunNotBuilt),  // 180
-    command("CReductXY", 1, 5, SCRrunNotBuilt),  // 181
+    command("CPos", 1, 7, CELcmdPos),  // 167
+    command("CPosZ", 4, 4, CELcmdPosZ),  // 168
+    command("CPosM", 1, 8, CELcmdPosM),  // 169
+    command("CDrawSurf", 2, 2, CELcmdDrawSurf),  // 170
+    command("CGroup", 3, 3, CELcmdGroup),  // 171
+    command("CSurf", 2, 2, CELcmdSurf),  // 172
+    command("CSrc", 5, 5, CELcmdSrc),  // 173
+    command("CReduct", 2, 3, CELcmdReduct),  // 174
+    command("CTone", 2, 2, CELcmdTone),  // 175
+    command("CMove", 0, 1, CELcmdMove),  // 176
+    command("CAlpha", 2, 2, CELcmdAlpha),  // 177
+    command("CCKey", 2, 2, CELcmdCKey),  // 178
+    command("CRedraw", 1, 1, CELcmdRedraw),  // 179
+    command("CErase", 0, 1, CELcmdErase),  // 180
+    command("CReductXY", 1, 5, CELcmdReductXY),  // 181
     command("CReductR", 1, 8, SCRrunNothing),  // 182
     command("CRotate", 1, 8, SCRrunNothing),  // 183
-    command("CSrcA", 6, 6, SCRrunNotBuilt),  // 184
-    command("CToneC", 3, 3, SCRrunNotBuilt),  // 185
-    command("CAlphaM", 3, 3, SCRrunNotBuilt),  // 186
-    command("CSrcC", 7, 7, SCRrunNotBuilt),  // 187
-    command("CSrcAC", 8, 8, SCRrunNotBuilt),  // 188
+    command("CSrcA", 6, 6, CELcmdSrcA),  // 184
+    command("CToneC", 3, 3, CELcmdToneC),  // 185
+    command("CAlphaM", 3, 3, CELcmdAlphaM),  // 186
+    command("CSrcC", 7, 7, CELcmdSrcC),  // 187
+    command("CSrcAC", 8, 8, CELcmdSrcAC),  // 188
     command("CClip", 5, 5, SCRrunNotBuilt),  // 189
     command("CExtDraw", 2, 2, SCRrunNotBuilt),  // 190
     command("CExtPrm", 3, 4, SCRrunNotBuilt),  // 191

@@ -10,6 +10,7 @@
 #include "gamestate/registers.h"
 #include "host/codepage.h"
 #include "platform/display/pattern.h"
+#include "render/cell_draw.h"
 #include "render/compositor.h"
 #include "script/interpreter.h"
 #include "script/operands.h"

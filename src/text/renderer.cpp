@@ -10,6 +10,7 @@
 
 #include "host/codepage.h"
 #include "host/fonts.h"
+#include "render/cell_draw.h"
 #include "render/compositor.h"
 #include "script/cells.h"
 #include "shell/text_input.h"

@@ -71,7 +71,8 @@ TEST(CommandTable, TheThirtyFiveNoOpsAreBuilt) {
   EXPECT_EQ(nothing, 35);
   EXPECT_TRUE(SCRcommandBuilt(SCRfindCommand("SysReset")));
   EXPECT_TRUE(SCRcommandBuilt(SCRfindCommand("Call")));
-  EXPECT_FALSE(SCRcommandBuilt(SCRfindCommand("LoadPic")));
+  EXPECT_TRUE(SCRcommandBuilt(SCRfindCommand("LoadPic")));
+  EXPECT_FALSE(SCRcommandBuilt(SCRfindCommand("SLGPrmCtrl")));  // the simulation comes later
 }
 
 TEST(CommandTable, StandInConsumesOperandsAndPushesDeclaredResults) {

@@ -1,0 +1,237 @@
+// Surface commands. Surface 1001 names the back buffer being drawn in the fills and copies;
+// every command but SMode has the replay guard.
+#include "render/surface_commands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "gamestate/registers.h"
+#include "platform/display/blend_load.h"
+#include "platform/display/copy.h"
+#include "platform/display/loader.h"
+#include "platform/display/pattern.h"
+#include "platform/display/surface.h"
+#include "platform/files/paths.h"
+#include "script/interpreter.h"
+#include "script/math.h"
+#include "script/operands.h"
+
+SurfaceNameState SurfaceNames;
+
+namespace {
+
+constexpr int32_t kNameSize = 260;
+constexpr uint32_t kResolveAll = 0x1010100;
+// The bits that say what a surface's buffer is and where its load stands: a script's mode
+// bits never change them.
+constexpr uint32_t kKeptFlags = SURF_HEAP | SURF_DDRAW | SURF_DIB | SURF_ASYNC | SURF_LOADED | SURF_LOAD_FAILED;
+
+bool waitingForLoader(const Surface* s) {
+  return (s->flags & SURF_ASYNC) && !(s->flags & (SURF_LOADED | SURF_LOAD_FAILED));
+}
+
+// A file operand, separators normalised.
+void readFile(ArgCursor* cursor, char (&name)[kNameSize]) {
+  name[0] = 0;
+  SCRargString(cursor, name, kNameSize);
+  SCRnormalizePath(name);
+}
+
+// The name part a blended load writes: the surface's log count less one when registered.
+int32_t blendPart(int32_t surface) {
+  const int32_t index = RSTsurfaceIndex(surface);
+  if (index < 0) return 0;
+  const int32_t count = SurfOpLog.Counts[index];
+  return std::clamp(count - 1, 0, SURFACE_NAME_PARTS - 1);
+}
+
+// Both names found the same way to the same file, by the resolver pictures load through.
+bool sameResolvedPicture(const char* a, const char* b) {
+  char ra[kNameSize] = {}, rb[kNameSize] = {};
+  uint32_t wa = 0, wb = 0;
+  if (!PictureFiles.resolve(ra, kNameSize, &wa, a, "Graph", kResolveAll)) return false;
+  if (!PictureFiles.resolve(rb, kNameSize, &wb, b, "Graph", kResolveAll)) return false;
+  return wa == wb && strcasecmp(ra, rb) == 0;
+}
+
+}  // namespace
+
+void SURsetName(int32_t surface, int32_t part, const char* path) {
+  if (surface < 0 || surface >= SURFACE_NAME_ENTRIES || part < 0 || part >= SURFACE_NAME_PARTS || !path) return;
+  char* out = SurfaceNames.SurfaceNameTable[surface][part];
+  const char* name = FILfindName(path);
+  const size_t n = strnlen(name, SURFACE_NAME_PART_SIZE - 1);
+  std::memset(out, 0, SURFACE_NAME_PART_SIZE);
+  std::memcpy(out, name, n);
+}
+
+void SURclearNames(int32_t surface) {
+  if (surface < 0 || surface >= SURFACE_NAME_ENTRIES) return;
+  std::memset(SurfaceNames.SurfaceNameTable[surface], 0, sizeof SurfaceNames.SurfaceNameTable[surface]);
+}
+
+void SURcmdInit(ArgCursor*) {
+  if (SCRreplayGuard()) return;
+  for (int32_t s = 0; s <= 993; ++s) DXGLfreeSurf(s);
+  SurfaceNames.reset();
+}
+
+void SURcmdChk(ArgCursor* cursor) {
+  int32_t reg = -1, surface = -1;
+  char file[kNameSize] = {};
+  SCRargInt(cursor, &reg);
+  SCRargInt(cursor, &surface);
+  const bool haveFile = cursor->next < cursor->count;
+  if (haveFile) readFile(cursor, file);
+  if (SCRreplayGuard() || reg < 0) return;
+  const Surface* s = DXGLsurf(surface);
+  int32_t result = s && !waitingForLoader(s) ? 1 : 0;
+  // The only name kept for a surface is its LoadPic name: the file must find the same picture.
+  if (result && haveFile && file[0]) {
+    const char* kept = surface < SURFACE_NAME_ENTRIES ? SurfaceNames.SurfaceNameTable[surface][0] : "";
+    result = kept[0] && sameResolvedPicture(file, kept) ? 1 : 0;
+  }
+  REGset(reg, result);
+}
+
+void SURcmdMake(ArgCursor* cursor) {
+  int32_t v[4] = {-1, 0, 0, 0};  // surface, width, height, mode
+  for (int32_t& x : v) SCRargInt(cursor, &x);
+  if (SCRreplayGuard()) return;
+  const int32_t flags = v[3] == 0 ? 0 : (v[3] == 1 || v[3] == 2) ? int32_t(SURF_SYSMEM) : v[3];
+  DXGLcreateSurf(v[0], v[1], v[2], flags);
+  SURclearNames(v[0]);
+}
+
+void SURcmdLoadPic(ArgCursor* cursor) {
+  int32_t surface = -1, flags = 0;
+  char file[kNameSize];
+  SCRargInt(cursor, &surface);
+  readFile(cursor, file);
+  SCRargInt(cursor, &flags);
+  if (SCRreplayGuard()) return;
+  DXGLloadSurf(surface, file, flags);
+  SURsetName(surface, 0, file);
+}
+
+void SURcmdAsyncCtrl(ArgCursor* cursor) {
+  int32_t op = 0, a = -1, b = -1;
+  SCRargInt(cursor, &op);
+  SCRargInt(cursor, &a);
+  SCRargInt(cursor, &b);
+  while (cursor->next < cursor->count) SCRargInt(cursor, nullptr);
+  if (SCRreplayGuard()) return;
+  if (op == 1) {
+    Loader.LoadBudget = a < 0 ? Loader.LoadQueuedCount.load() : a;
+  } else if (op == 2) {
+    if (a < 0 || a >= REG_COUNT) return;
+    const Surface* s = b >= 0 && b < 1000 ? DXGLsurf(b) : nullptr;
+    const bool done = s && (s->flags & SURF_ASYNC) && (s->flags & (SURF_LOADED | SURF_LOAD_FAILED));
+    REGset(a, done ? 1 : 0);
+  }
+}
+
+void SURcmdSize(ArgCursor* cursor) {
+  int32_t v[3] = {-1, -1, -1};  // surface, width register, height register
+  for (int32_t& x : v) SCRargInt(cursor, &x);
+  if (SCRreplayGuard()) return;
+  const Surface* s = DXGLsurf(v[0]);
+  if (v[1] >= 0) REGset(v[1], s ? s->width : 0);
+  if (v[2] >= 0) REGset(v[2], s ? s->height : 0);
+}
+
+void SURcmdLoadPicAdd(ArgCursor* cursor) {
+  int32_t surface = -1, x = 0, y = 0, flags = 0;
+  char file[kNameSize];
+  SCRargInt(cursor, &surface);
+  SCRargInt(cursor, &x);
+  SCRargInt(cursor, &y);
+  readFile(cursor, file);
+  SCRargInt(cursor, nullptr);  // a colour key the load does not use
+  SCRargInt(cursor, &flags);
+  if (SCRreplayGuard()) return;
+  DXGLloadSurfAdd(surface, x, y, file, flags);
+  SURsetName(surface, blendPart(surface), file);
+}
+
+void SURcmdLoadPicAddA(ArgCursor* cursor) {
+  int32_t colour = -1, alpha = -1, x = 0, y = 0, n = 0;
+  char file[kNameSize], mask[kNameSize];
+  SCRargInt(cursor, &colour);
+  SCRargInt(cursor, &alpha);
+  SCRargInt(cursor, &x);
+  SCRargInt(cursor, &y);
+  readFile(cursor, file);
+  readFile(cursor, mask);
+  SCRargInt(cursor, &n);
+  if (SCRreplayGuard()) return;
+  DXGLloadSurfMask(colour, alpha, x, y, file, mask, n);
+  SURsetName(colour, blendPart(colour), file);
+  SURsetName(alpha, blendPart(alpha), mask);
+}
+
+void SURcmdMode(ArgCursor* cursor) {
+  int32_t v[3] = {-1, 0, 1};  // surface, bits, op
+  for (int32_t& x : v) SCRargInt(cursor, &x);
+  Surface* s = DXGLsurf(v[0]);
+  if (!s) return;
+  const uint32_t bits = uint32_t(v[1]) & ~kKeptFlags;
+  switch (v[2]) {
+    case 0: s->flags &= ~bits; break;
+    case 2: s->flags ^= bits; break;
+    case -1: REGset(v[1], int32_t(s->flags)); break;
+    default: s->flags |= bits; break;
+  }
+}
+
+void SURcmdErase(ArgCursor* cursor) {
+  int32_t surface = -1;
+  SCRargInt(cursor, &surface);
+  if (SCRreplayGuard()) return;
+  if (surface < 0) {
+    for (int32_t s = 0; s < SURFACE_NAME_ENTRIES; ++s) DXGLfreeSurf(s);
+    SurfaceNames.reset();
+    return;
+  }
+  DXGLfreeSurf(surface);
+  SURclearNames(surface);
+}
+
+void SURcmdFillR(ArgCursor* cursor) {
+  int32_t v[6] = {-1, 0, 0, 0, 0, 0};  // surface, x, y, w, h, colour
+  for (int32_t& x : v) SCRargInt(cursor, &x);
+  if (SCRreplayGuard()) return;
+  const Surface* s = DXGLsurf(DXGLaliasSurf(v[0]));
+  if (!s) return;
+  const int64_t x = v[1], y = v[2];
+  const int64_t w = v[3] < 0 ? s->width - x : v[3];
+  const int64_t h = v[4] < 0 ? s->height - y : v[4];
+  // The fill itself does not clip: the rectangle is cut to the surface here.
+  const Rect r{int32_t(std::clamp<int64_t>(x, 0, s->width)), int32_t(std::clamp<int64_t>(y, 0, s->height)),
+               int32_t(std::clamp<int64_t>(x + w, 0, s->width)), int32_t(std::clamp<int64_t>(y + h, 0, s->height))};
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  DXGLfillRect(v[0], &r, uint32_t(v[5]));
+}
+
+void SURcmdCopy(ArgCursor* cursor) {
+  int32_t dst = -1, src = -1;
+  SCRargInt(cursor, &dst);
+  SCRargInt(cursor, &src);
+  if (SCRreplayGuard()) return;
+  const Surface* d = DXGLsurf(DXGLaliasSurf(dst));
+  const Surface* s = DXGLsurf(DXGLaliasSurf(src));
+  if (!d || !s) return;
+  const Rect r{0, 0, std::min(s->width, d->width), std::min(s->height, d->height)};
+  DXGLcopySurf(src, r, dst, r, COLORKEY_NONE);
+}
+
+void SURcmdCopyR(ArgCursor* cursor) {
+  int32_t v[8] = {-1, 0, 0, -1, 0, 0, 0, 0};  // destination, x, y, source, sx, sy, w, h
+  for (int32_t& x : v) SCRargInt(cursor, &x);
+  if (SCRreplayGuard()) return;
+  auto plus = [](int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); };
+  const Rect sr{v[4], v[5], plus(v[4], v[6]), plus(v[5], v[7])};
+  const Rect dr{v[1], v[2], plus(v[1], v[6]), plus(v[2], v[7])};
+  DXGLcopyRect(v[3], sr, v[0], dr, COLORKEY_NONE);
+}

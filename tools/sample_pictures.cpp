@@ -1,0 +1,93 @@
+// Writes the sample game's pictures into a Graph folder: BMP files drawn here from gradients
+// and shapes, some with an alpha channel.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// B, G, R, A of pixel (x, y).
+using Painter = std::function<void(int x, int y, uint8_t (&px)[4])>;
+
+bool writeBmp32(const std::filesystem::path& path, int w, int h, const Painter& paint) {
+  std::vector<uint8_t> v(54, 0);
+  auto put32 = [&](size_t at, uint32_t x) {
+    for (int i = 0; i < 4; ++i) v[at + size_t(i)] = uint8_t(x >> (8 * i));
+  };
+  v[0] = 'B';
+  v[1] = 'M';
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(w));
+  put32(22, uint32_t(-h));  // top-down rows
+  v[26] = 1;
+  v[28] = 32;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t px[4] = {0, 0, 0, 255};
+      paint(x, y, px);
+      v.insert(v.end(), px, px + 4);
+    }
+  put32(2, uint32_t(v.size()));
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size()));
+  return bool(out);
+}
+
+uint8_t byte(double v) { return uint8_t(std::lround(std::fmin(255.0, std::fmax(0.0, v)))); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: sample-pictures GRAPH_DIR\n");
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  bool ok = true;
+  // Background: a dusk sky, blue at the top to orange at the horizon, a dark ground below.
+  ok &= writeBmp32(dir / "bg_dusk.bmp", 800, 600, [](int x, int y, uint8_t (&p)[4]) {
+    const double t = y / 420.0;
+    if (y < 420) {
+      p[0] = byte(160 - 120 * t), p[1] = byte(60 + 70 * t), p[2] = byte(40 + 200 * t);
+    } else {
+      p[0] = byte(30 + 10 * std::sin(x / 40.0)), p[1] = byte(40), p[2] = byte(25);
+    }
+  });
+  // A soft disc: white core fading out through its alpha channel.
+  ok &= writeBmp32(dir / "disc.bmp", 128, 128, [](int x, int y, uint8_t (&p)[4]) {
+    const double d = std::hypot(x - 63.5, y - 63.5) / 64.0;
+    p[0] = byte(255 - 60 * d), p[1] = byte(240 - 40 * d), p[2] = 255;
+    p[3] = byte(255 * (1.0 - d * d));
+  });
+  // Sprite sheet: four 64 x 64 shapes (square, diamond, ring, cross) on the key colour
+  // 0xFF00FF00 (pure green, alpha 255).
+  ok &= writeBmp32(dir / "shapes.bmp", 256, 64, [](int x, int y, uint8_t (&p)[4]) {
+    const int k = x / 64, u = x % 64 - 32, v = y - 32;
+    bool in = false;
+    if (k == 0) in = std::abs(u) < 24 && std::abs(v) < 24;
+    if (k == 1) in = std::abs(u) + std::abs(v) < 28;
+    if (k == 2) in = std::abs(std::hypot(u, v) - 20) < 6;
+    if (k == 3) in = (std::abs(u) < 7 && std::abs(v) < 28) || (std::abs(v) < 7 && std::abs(u) < 28);
+    const uint8_t colours[4][3] = {{40, 40, 220}, {220, 160, 40}, {200, 60, 200}, {60, 200, 240}};
+    if (in) p[0] = colours[k][0], p[1] = colours[k][1], p[2] = colours[k][2];
+    else p[0] = 0, p[1] = 255, p[2] = 0;
+  });
+  // A colour bar strip for tone and additive tests: eight bars of 32 pixels.
+  ok &= writeBmp32(dir / "bars.bmp", 256, 48, [](int x, int, uint8_t (&p)[4]) {
+    const int k = x / 32;
+    p[0] = (k & 1) ? 255 : 0, p[1] = (k & 2) ? 255 : 0, p[2] = (k & 4) ? 255 : 0;
+  });
+  if (!ok) {
+    std::fprintf(stderr, "sample-pictures: cannot write into %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
