@@ -10,6 +10,7 @@
 #include "script/slots.h"
 #include "shell/app.h"
 #include "shell/window.h"
+#include "text/fonts.h"
 
 InterpState Interp;
 
@@ -50,6 +51,7 @@ void SCRinit() {
   SCRhashAlloc(MacroTable, 8192, 4096);
   Cell* main = SCRallocCell(CELL_MAIN_SCRIPT);
   if (main) main->pc = 0;
+  FNTrebuildAll();
 }
 
 int SCRstartMain(const char* scriptName) {
@@ -157,4 +159,8 @@ int SCRrunFrame() {
   return 0;
 }
 
-void SCRshutdown() { SCRfreeCell(CELL_MAIN_SCRIPT); }
+void SCRshutdown() {
+  FNTfreeGlyphSurface();
+  FNTdeleteAll();
+  SCRfreeCell(CELL_MAIN_SCRIPT);
+}

@@ -1,9 +1,11 @@
 // The sample game as a player meets it: music from the start, a sound on a key press.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,6 +56,50 @@ TEST(SampleGame, PlaysMusicAndASoundOnTheDecideKey) {
   const size_t frame = first / 2;  // stereo samples
   EXPECT_GE(frame, static_cast<size_t>(79 * 7056 / 10));
   EXPECT_LE(frame, static_cast<size_t>(82 * 7056 / 10));
+}
+
+struct Frame {
+  std::vector<uint8_t> rgba;  // 800x600
+  const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * 800 + size_t(x)) * 4]; }
+};
+
+bool frameAt(int ticks, const fs::path& png, Frame& out) {
+  if (run(std::string(TARVOSE_TOOL_PATH) + " run " + TARVOSE_SAMPLE_DIR + " --ticks " + std::to_string(ticks) +
+          " --frame " + png.string()) != 0)
+    return false;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, png.string().c_str())) return false;
+  image.format = PNG_FORMAT_RGBA;
+  out.rgba.resize(PNG_IMAGE_SIZE(image));
+  return image.width == 800 && image.height == 600 &&
+         png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
+}
+
+TEST(SampleGame, ShowsItsPicturesTextAndAMovingCell) {
+  const fs::path dir = fs::temp_directory_path() / ("tarvose-sample-frame-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  Frame a, b;
+  ASSERT_TRUE(frameAt(100, dir / "a.png", a));
+  ASSERT_TRUE(frameAt(101, dir / "b.png", b));
+  fs::remove_all(dir);
+  // The dusk sky at the top is blue; the glowing disc is white at its centre.
+  EXPECT_GT(a.at(10, 10)[2], a.at(10, 10)[0]);
+  EXPECT_EQ(a.at(400, 264)[0], 255);
+  // White text in the message window (80..719 by 470..565).
+  int white = 0;
+  for (int y = 470; y < 566; ++y)
+    for (int x = 80; x < 720; ++x) white += a.at(x, y)[0] == 255 && a.at(x, y)[1] == 255 && a.at(x, y)[2] == 255;
+  EXPECT_GT(white, 200);
+  // One tick later only the moving cross (64 pixels high from y 330) has changed.
+  int changed = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x)
+      if (std::memcmp(a.at(x, y), b.at(x, y), 4) != 0) {
+        ++changed;
+        EXPECT_TRUE(y >= 330 && y < 394) << x << "," << y;
+      }
+  EXPECT_GT(changed, 0);
 }
 
 }  // namespace
