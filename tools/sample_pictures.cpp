@@ -85,6 +85,21 @@ int main(int argc, char** argv) {
     const int k = x / 32;
     p[0] = (k & 1) ? 255 : 0, p[1] = (k & 2) ? 255 : 0, p[2] = (k & 4) ? 255 : 0;
   });
+  // The engine cursor's sheet, on the cursor key colour 0xFF00FF00: a white arrow with a black
+  // edge, and beside it a yellow ring with a dot, each 32 x 32 with its hot spot at the top left
+  // and at the centre.
+  ok &= writeBmp32(dir / "cursor.bmp", 64, 32, [](int x, int y, uint8_t (&p)[4]) {
+    p[0] = 0, p[1] = 255, p[2] = 0;
+    if (x < 32) {
+      const bool inside = y < 24 && x <= y / 2 + 1 && x * 3 <= y * 2 + 3;
+      const bool edge = y < 26 && x <= y / 2 + 3 && x * 3 <= y * 2 + 6;
+      if (inside) p[0] = p[1] = p[2] = 255;
+      else if (edge) p[0] = p[1] = p[2] = 0;
+      return;
+    }
+    const double d = std::hypot(x - 48 + 0.5, y - 16 + 0.5);
+    if (std::abs(d - 11) < 2.5 || d < 3) p[0] = 40, p[1] = 220, p[2] = 250;
+  });
   if (!ok) {
     std::fprintf(stderr, "sample-pictures: cannot write into %s\n", argv[1]);
     return 1;

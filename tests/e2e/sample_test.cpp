@@ -63,9 +63,9 @@ struct Frame {
   const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * 800 + size_t(x)) * 4]; }
 };
 
-bool frameAt(int ticks, const fs::path& png, Frame& out) {
+bool frameAt(int ticks, const fs::path& png, Frame& out, const std::string& input = "") {
   if (run(std::string(TARVOSE_TOOL_PATH) + " run " + TARVOSE_SAMPLE_DIR + " --ticks " + std::to_string(ticks) +
-          " --frame " + png.string()) != 0)
+          " --frame " + png.string() + (input.empty() ? "" : " --input " + input)) != 0)
     return false;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -100,6 +100,30 @@ TEST(SampleGame, ShowsItsPicturesTextAndAMovingCell) {
         EXPECT_TRUE(y >= 330 && y < 394) << x << "," << y;
       }
   EXPECT_GT(changed, 0);
+}
+
+// The disc follows the mouse; the decide key switches the engine cursor from the arrow to the
+// ring (yellow: R 250, G 220, B 40), drawn with its hot spot at the pointer.
+TEST(SampleGame, FollowsTheMouseAndSwitchesTheCursorOnAKey) {
+  const fs::path dir = fs::temp_directory_path() / ("tarvose-sample-mouse-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "move.txt") << "70 mouse 500 300\n";
+  std::ofstream(dir / "press.txt") << "70 mouse 500 300\n80 key Return down\n82 key Return up\n";
+  Frame moved, pressed;
+  ASSERT_TRUE(frameAt(100, dir / "a.png", moved, (dir / "move.txt").string()));
+  ASSERT_TRUE(frameAt(100, dir / "b.png", pressed, (dir / "press.txt").string()));
+  fs::remove_all(dir);
+  // The disc's white centre is under the pointer now, no longer at its start.
+  EXPECT_EQ(moved.at(530, 330)[0], 255);
+  EXPECT_NE(moved.at(400, 264)[1], moved.at(530, 330)[1]);
+  const auto ring = [](const Frame& f) {
+    int n = 0;
+    for (int y = 284; y < 316; ++y)
+      for (int x = 484; x < 516; ++x) n += f.at(x, y)[0] == 250 && f.at(x, y)[1] == 220 && f.at(x, y)[2] == 40;
+    return n;
+  };
+  EXPECT_EQ(ring(moved), 0);
+  EXPECT_GT(ring(pressed), 50);
 }
 
 }  // namespace
