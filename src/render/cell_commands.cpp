@@ -105,9 +105,11 @@ int32_t CELshowGroup(int32_t mode, uint32_t mask, int32_t show, int32_t push) {
   return 1;
 }
 
-void CELcmdMake(ArgCursor* cursor) {
-  int32_t v[10] = {};  // cell, surface, sx, sy, sw, sh, x, y, z, priority
-  readInts(cursor, v);
+namespace {
+
+// A new cell showing a rectangle of a surface at a position: CMake and CMakeZ (which has no
+// priority). The allocation's defaults already give the scales and posScale 1.0.
+void makeCell(const int32_t* v, int32_t priority) {
   if (SCRreplayGuard() || v[0] < 0 || v[0] >= kSpriteCells) return;
   Cell* c = SCRallocCell(v[0]);
   if (!c) return;
@@ -119,7 +121,7 @@ void CELcmdMake(ArgCursor* cursor) {
   c->x = v[6];
   c->y = v[7];
   c->z = v[8];
-  c->priority = v[9];
+  c->priority = priority;
   c->posScale = 1.0f;
   c->originX = c->originY = 0;
   c->alpha = 256;
@@ -130,28 +132,18 @@ void CELcmdMake(ArgCursor* cursor) {
   c->colourKey = COLORKEY_NONE;
 }
 
+}  // namespace
+
+void CELcmdMake(ArgCursor* cursor) {
+  int32_t v[10] = {};  // cell, surface, sx, sy, sw, sh, x, y, z, priority
+  readInts(cursor, v);
+  makeCell(v, v[9]);
+}
+
 void CELcmdMakeZ(ArgCursor* cursor) {
   int32_t v[9] = {};  // cell, surface, sx, sy, sw, sh, x, y, z
   readInts(cursor, v);
-  if (SCRreplayGuard() || v[0] < 0 || v[0] >= kSpriteCells) return;
-  Cell* c = SCRallocCell(v[0]);
-  if (!c) return;
-  c->source = v[1];
-  c->srcX = v[2];
-  c->srcY = v[3];
-  c->srcW = v[4];
-  c->srcH = v[5];
-  c->x = v[6];
-  c->y = v[7];
-  c->z = v[8];
-  c->priority = 0;
-  c->originX = c->originY = 0;
-  c->alpha = 256;
-  c->blend = 0;
-  c->scaleX = c->scaleY = 1.0f;
-  c->tone = 255;
-  c->toneColour = 0;
-  c->colourKey = COLORKEY_NONE;
+  makeCell(v, 0);
 }
 
 void CELcmdChangeZ(ArgCursor* cursor) {

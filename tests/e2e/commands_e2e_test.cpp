@@ -12,25 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
 #include "support/script_image.h"
 
 namespace {
-
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-Result capture(const std::string& command) {
-  Result r;
-  FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
 
 class Game {
  public:
@@ -71,12 +56,12 @@ TEST(CommandsE2E, AGlobalFlagSetByAScriptIsKeptForTheNextRun) {
   reader.label("start").stmt("IGblFlgGet", {Int(500), Int(100)});
   game.startup(reader);
   const std::string check = Tool + " run " + game.str() + " --ticks 2 --registers 500-500 --global-flag 100";
-  EXPECT_EQ(capture(check).out, "ticks 2 frames 1 exit 0x6820\nR500=0\nglobal flag 100 0\n");
+  EXPECT_EQ(TESTcapture(check).out, "ticks 2 frames 1 exit 0x6820\nR500=0\nglobal flag 100 0\n");
 
   ImageWriter writer;
   writer.label("start").stmt("ISaveGbl").stmt("IGblFlgSet", {Int(100)}).stmt("IGblFlgSet", {Int(40), Int(0)});
   game.startup(writer);
-  const Result first = capture(Tool + " run " + game.str() + " --ticks 2 --global-flag 100");
+  const ProcessResult first = TESTcapture(Tool + " run " + game.str() + " --ticks 2 --global-flag 100");
   EXPECT_EQ(first.out, "ticks 2 frames 1 exit 0x6820\nglobal flag 100 1\n");
   const std::vector<uint8_t> save = game.read("KZR_gbl.dat");
   ASSERT_EQ(save.size(), 8628u);
@@ -84,7 +69,7 @@ TEST(CommandsE2E, AGlobalFlagSetByAScriptIsKeptForTheNextRun) {
   EXPECT_EQ(save[0x13A4 + 12], 0x10);
   EXPECT_EQ(save[0x13A4 + 1], 0x08);
   game.startup(reader);
-  EXPECT_EQ(capture(check).out, "ticks 2 frames 1 exit 0x6820\nR500=1\nglobal flag 100 1\n");
+  EXPECT_EQ(TESTcapture(check).out, "ticks 2 frames 1 exit 0x6820\nR500=1\nglobal flag 100 1\n");
 }
 
 std::vector<uint8_t> constantWav(int16_t value, uint32_t frames) {
@@ -126,7 +111,7 @@ TEST(CommandsE2E, PcmPlayIsHeardInTheAudioOutput) {
   w.label("start").stmt("Wait", {Int(10)}).stmt("PcmPlay", {Int(0), Str("SEbeep"), Int(-1), Int(-1), Int(100), Int(100)});
   game.startup(w);
   const std::string out = game.path("out.wav").string();
-  ASSERT_EQ(capture(Tool + " run " + game.str() + " --ticks 40 --audio " + out).status, 0);
+  ASSERT_EQ(TESTcapture(Tool + " run " + game.str() + " --ticks 40 --audio " + out).status, 0);
   const std::vector<uint8_t> wav = game.read("out.wav");
   const size_t frames = 40 * 7056 / 10;
   ASSERT_EQ(wav.size(), 44 + frames * 4);

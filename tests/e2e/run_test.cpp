@@ -13,45 +13,13 @@
 #include <fstream>
 #include <thread>
 
+#include "support/process.h"
 #include "support/script_image.h"
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-// Standard output of the command, or with errorsOnly its standard error.
-Result capture(const std::string& command, bool errorsOnly = false) {
-  Result r;
-  FILE* p = popen((command + (errorsOnly ? " 2>&1 >/dev/null" : " 2>/dev/null")).c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("tarvose-e2e-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string str() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
 // A game folder whose start-up script is the given compiled image.
-void writeStartupScript(const TempDir& game, const std::vector<uint8_t>& image) {
+void writeStartupScript(const TestFolder& game, const std::vector<uint8_t>& image) {
   std::filesystem::create_directories(game.str() + "/ScrBin");
   std::ofstream out(game.str() + "/ScrBin/_system.gkx", std::ios::binary);
   out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
@@ -67,9 +35,9 @@ class ToolRun : public ::testing::TestWithParam<RunCase> {};
 // The first frame runs the 62 swallowed ticks and one more; every later frame on the
 // virtual clock starts exactly one period after the last and runs one tick.
 TEST_P(ToolRun, StopsAfterTheTickLimit) {
-  TempDir game;
+  TestFolder game;
   TESTwriteIdleStartup(game.str());
-  const Result r = capture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks " +
+  const ProcessResult r = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks " +
                            std::to_string(GetParam().ticks));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string(GetParam().line) + "\n");
@@ -84,57 +52,57 @@ INSTANTIATE_TEST_SUITE_P(E2E, ToolRun,
                          [](const auto& info) { return "Ticks" + std::to_string(info.param.ticks); });
 
 TEST(ToolRunArgs, BadArgumentsFail) {
-  TempDir game;
+  TestFolder game;
   const std::string tool = TARVOSE_TOOL_PATH;
-  EXPECT_EQ(capture(tool + " run " + game.str()).status, 1);
-  EXPECT_EQ(capture(tool + " run " + game.str() + " --ticks 0").status, 1);
-  EXPECT_EQ(capture(tool + " run " + game.str() + " --ticks 5x").status, 1);
-  EXPECT_EQ(capture(tool + " run " + game.str() + " --ticks 5 --bogus").status, 1);
-  EXPECT_EQ(capture(tool + " nonsense").status, 1);
+  EXPECT_EQ(TESTcapture(tool + " run " + game.str()).status, 1);
+  EXPECT_EQ(TESTcapture(tool + " run " + game.str() + " --ticks 0").status, 1);
+  EXPECT_EQ(TESTcapture(tool + " run " + game.str() + " --ticks 5x").status, 1);
+  EXPECT_EQ(TESTcapture(tool + " run " + game.str() + " --ticks 5 --bogus").status, 1);
+  EXPECT_EQ(TESTcapture(tool + " nonsense").status, 1);
 }
 
 TEST(ToolRunArgs, RelativeGameFolder) {
-  TempDir game;
+  TestFolder game;
   TESTwriteIdleStartup(game.str());
   const std::string rel = std::filesystem::relative(game.str()).string();
-  const Result r = capture(std::string(TARVOSE_TOOL_PATH) + " run " + rel + " --ticks 2");
+  const ProcessResult r = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " run " + rel + " --ticks 2");
   EXPECT_EQ(r.out, "ticks 2 frames 1 exit 0x6820\n");
 }
 
 // Without a compiled start-up script the engine does not start, and nothing is written.
 TEST(ToolRunScripts, NoStartupScriptFailsInitialisation) {
-  TempDir game;
-  const Result r = capture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 5");
+  TestFolder game;
+  const ProcessResult r = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 5");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "ticks 0 frames 0 exit 0xE813\n");
   EXPECT_FALSE(std::filesystem::exists(game.str() + "/ScrBin"));
 }
 
 TEST(ToolRunScripts, RegistersArePrintedAfterTheRun) {
-  TempDir game;
+  TestFolder game;
   ImageWriter w;
   w.label("start").stmt("RegSet", {Int(100), Int(5), Int(-7)});
   writeStartupScript(game, w.build());
-  const Result r =
-      capture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 5 --registers 99-101");
+  const ProcessResult r =
+      TESTcapture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 5 --registers 99-101");
   EXPECT_EQ(r.status, 0);
   // The script runs off its end in the first tick, which ends the game.
   EXPECT_NE(r.out.find("\nR99=0\nR100=5\nR101=-7\n"), std::string::npos) << r.out;
 }
 
 TEST(ToolRunScripts, BadRegisterRangesFail) {
-  TempDir game;
+  TestFolder game;
   const std::string run = std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 1 --registers ";
-  for (const char* bad : {"5", "7-3", "0-5000", "a-b", "-1-3"}) EXPECT_EQ(capture(run + bad).status, 1) << bad;
+  for (const char* bad : {"5", "7-3", "0-5000", "a-b", "-1-3"}) EXPECT_EQ(TESTcapture(run + bad).status, 1) << bad;
 }
 
 TEST(ToolCommands, ListsEveryRowAndTheMissingOnes) {
-  const Result all = capture(std::string(TARVOSE_TOOL_PATH) + " commands");
+  const ProcessResult all = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " commands");
   EXPECT_EQ(all.status, 0);
   EXPECT_EQ(all.out.rfind("0\tMsgOut\n1\t{\n", 0), 0u);
   EXPECT_NE(all.out.find("\n306\tRegSet\n"), std::string::npos);
   EXPECT_NE(all.out.find("\n397\tSLGPrmCtrl\n"), std::string::npos);
-  const Result missing = capture(std::string(TARVOSE_TOOL_PATH) + " commands --missing");
+  const ProcessResult missing = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " commands --missing");
   EXPECT_NE(missing.out.find("\nSLGPrmCtrl\n"), std::string::npos);
   EXPECT_EQ(missing.out.find("\nLoadPic\n"), std::string::npos);
   EXPECT_EQ(missing.out.find("\nCall\n"), std::string::npos);
@@ -142,7 +110,7 @@ TEST(ToolCommands, ListsEveryRowAndTheMissingOnes) {
 }
 
 TEST(Runtime, SecondInstanceExitsAtOnceAndTheFirstEndsOnSigterm) {
-  TempDir game, runtime;
+  TestFolder game, runtime;
   TESTwriteIdleStartup(game.str());
   const std::string env = "XDG_RUNTIME_DIR=" + runtime.str();
   const pid_t first = fork();
@@ -164,7 +132,7 @@ TEST(Runtime, SecondInstanceExitsAtOnceAndTheFirstEndsOnSigterm) {
   }
   ASSERT_TRUE(held);
   // Bounded, so that a second instance that wrongly starts cannot hang the test.
-  const Result second = capture(env + " timeout 20 " + TARVOSE_PATH + " " + game.str());
+  const ProcessResult second = TESTcapture(env + " timeout 20 " + TARVOSE_PATH + " " + game.str());
   EXPECT_EQ(second.status, 1);
 
   kill(first, SIGTERM);
@@ -184,7 +152,7 @@ TEST(Runtime, SecondInstanceExitsAtOnceAndTheFirstEndsOnSigterm) {
 
 namespace {
 
-std::string writeFile(const TempDir& dir, const std::string& name, const std::string& text) {
+std::string writeFile(const TestFolder& dir, const std::string& name, const std::string& text) {
   const std::string path = dir.str() + "/" + name;
   FILE* f = fopen(path.c_str(), "w");
   fputs(text.c_str(), f);
@@ -193,12 +161,12 @@ std::string writeFile(const TempDir& dir, const std::string& name, const std::st
 }
 
 TEST(ToolRunInput, CloseRequestEndsTheRunAfterItsFrame) {
-  TempDir game;
+  TestFolder game;
   TESTwriteIdleStartup(game.str());
   const std::string input = writeFile(game, "in.txt",
                                       "# comment\n\n1 mouse 10 20\n5 key Left Shift down\n5 key dik:0x70 down\n"
                                       "64 button left down\n65 button left up\n66 wheel -2\n70 close\n");
-  const Result r = capture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 1000 --input " + input);
+  const ProcessResult r = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 1000 --input " + input);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "ticks 70 frames 8 exit 0x6820\n");
 }
@@ -211,13 +179,13 @@ struct BadInput {
 class ToolRunBadInput : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(ToolRunBadInput, ReportsTheLineAndDoesNotStart) {
-  TempDir game;
+  TestFolder game;
   const std::string input = writeFile(game, "in.txt", GetParam().text);
   const std::string cmd = std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 5 --input " + input;
-  const Result out = capture(cmd);
+  const ProcessResult out = TESTcapture(cmd);
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.out, "");  // the run did not start
-  const Result err = capture(cmd, true);
+  const ProcessResult err = TESTcapture(cmd, true);
   EXPECT_EQ(err.out, input + ":" + GetParam().error + "\n");
 }
 
@@ -240,7 +208,7 @@ namespace {
 // A start-up script reads the keys through the button words: the held word every tick, and
 // latches for a press of decide (RETURN), of A and of the left mouse button.
 TEST(ToolRunInput, ScriptReadsKeysAndButtonsAfterTheSwallow) {
-  TempDir game;
+  TestFolder game;
   ImageWriter w;
   w.label("loop")
       .stmt("KeyStsGet", {Int(0), Int(100)})
@@ -266,7 +234,7 @@ TEST(ToolRunInput, ScriptReadsKeysAndButtonsAfterTheSwallow) {
   const std::string input = writeFile(game, "in.txt",
                                       "10 key a down\n11 key A up\n65 button left down\n66 button left up\n"
                                       "70 key Return down\n");
-  const Result r = capture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() +
+  const ProcessResult r = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() +
                            " --ticks 75 --registers 100-103 --input " + input);
   EXPECT_EQ(r.status, 0);
   // Held at the end: RETURN's buttons 4, 8 and 27.
