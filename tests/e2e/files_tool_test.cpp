@@ -10,23 +10,12 @@
 #include <iterator>
 #include <string>
 
+#include "support/process.h"
+
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-Result run(const std::string& args) {
-  Result r;
-  FILE* p = popen((std::string(TARVOSE_TOOL_PATH) + " " + args + " 2>/dev/null").c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+// The tool with these arguments; its standard output.
+ProcessResult run(const std::string& args) { return TESTcapture(std::string(TARVOSE_TOOL_PATH) + " " + args); }
 
 class DataTool : public ::testing::Test {
  protected:
@@ -62,7 +51,7 @@ TEST_F(DataTool, PackListAndReadBack) {
                 p("in/bg01.fbx") + " " + p("in/_sys.dat"))
                 .status,
             0);
-  const Result list = run("fpk list " + p("game/KZR_Grp.fpk"));
+  const ProcessResult list = run("fpk list " + p("game/KZR_Grp.fpk"));
   EXPECT_EQ(list.status, 0);
   const std::string fbxSize = std::to_string(((std::filesystem::file_size(p("in/bg01.fbx")) + 3) & ~3u) + 8);
   EXPECT_EQ(list.out, "0\tGraph\\_sys.dat\t20\t1\n"
@@ -70,7 +59,7 @@ TEST_F(DataTool, PackListAndReadBack) {
                       "0\tGraph\\vo.fpk\t" + std::to_string(std::filesystem::file_size(p("in/vo.fpk"))) + "\t0\n"
                       "1\tGraph\\Sound\\v01.wav\t20\t1\n");
 
-  Result r = run("read " + p("game") + " bg01 --kind Graph");
+  ProcessResult r = run("read " + p("game") + " bg01 --kind Graph");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, text);
   r = run("read " + p("game") + " GRAPH/sound/V01.WAV");
@@ -95,7 +84,7 @@ TEST_F(DataTool, BrokenNestedArchiveListsWhatWasFilled) {
   file("in/inner.fpk", "FPK");  // no archive at all
   file("in/a.txt", "a");
   ASSERT_EQ(run("fpk pack " + p("game/o.fpk") + " " + p("in/inner.fpk") + " " + p("in/a.txt")).status, 0);
-  const Result list = run("fpk list " + p("game/o.fpk"));
+  const ProcessResult list = run("fpk list " + p("game/o.fpk"));
   EXPECT_EQ(list.status, 1);
   EXPECT_EQ(list.out, "0\ta.txt\t1\t0\n0\tinner.fpk\t3\t0\n");
 }
