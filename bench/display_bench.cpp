@@ -41,9 +41,9 @@ void decode(benchmark::State& state, const std::vector<uint8_t>& data) {
 }
 
 void BM_DecodePng800x600(benchmark::State& state) {
-  fixtures::PngSpec spec;
-  spec.width = kW, spec.height = kH, spec.colourType = PNG_COLOR_TYPE_RGB, spec.rows = pictureBytes(3);
-  decode(state, fixtures::png(spec));
+  fixtures::PngSpec shape;
+  shape.width = kW, shape.height = kH, shape.colourType = PNG_COLOR_TYPE_RGB, shape.rows = pictureBytes(3);
+  decode(state, fixtures::png(shape));
 }
 BENCHMARK(BM_DecodePng800x600);
 

@@ -235,10 +235,10 @@ constexpr size_t kPrintfLimit = 1024;
 // Formats one piece ("%" conversion plus literal text) with its value; false drops the piece.
 bool formatPiece(std::string& out, const std::string& piece, ArgCursor* cursor) {
   size_t i = 1;
-  std::string spec = "%";
-  if (i < piece.size() && piece[i] == '-') spec += piece[i++];
-  if (i < piece.size() && piece[i] == '#') spec += piece[i++];
-  if (i < piece.size() && piece[i] == '0') spec += piece[i++];
+  std::string format = "%";
+  if (i < piece.size() && piece[i] == '-') format += piece[i++];
+  if (i < piece.size() && piece[i] == '#') format += piece[i++];
+  if (i < piece.size() && piece[i] == '0') format += piece[i++];
   // Widths and precisions beyond the output limit give the same first 1023 bytes when capped.
   auto number = [&]() {
     long long n = 0;
@@ -250,12 +250,12 @@ bool formatPiece(std::string& out, const std::string& piece, ArgCursor* cursor) 
     return n > 2048 ? 2048 : n;
   };
   const long long width = number();
-  if (width) spec += std::to_string(width);
+  if (width) format += std::to_string(width);
   if (i < piece.size() && piece[i] == '.') {
     ++i;
-    spec += '.';
+    format += '.';
     const long long precision = number();
-    if (precision) spec += std::to_string(precision);
+    if (precision) format += std::to_string(precision);
   }
   if (i >= piece.size()) return false;
   const char conv = piece[i];
@@ -265,19 +265,19 @@ bool formatPiece(std::string& out, const std::string& piece, ArgCursor* cursor) 
   if (cursor->next >= cursor->count) return false;
   Instruction value{};
   SCRargRaw(cursor, &value);
-  spec += conv;
+  format += conv;
   char buf[4200];
   if (isInt) {
     int32_t v = 0;
     if (value.type == OPND_STR || value.type == OPND_REG_STR || value.type == OPND_LOCAL_STR) return false;
     if (!SCRoperandInt(value, &v)) return false;
-    if (conv == 'c') std::snprintf(buf, sizeof buf, spec.c_str(), static_cast<int>(v));
-    else if (conv == 'd' || conv == 'i') std::snprintf(buf, sizeof buf, spec.c_str(), static_cast<int>(v));
-    else std::snprintf(buf, sizeof buf, spec.c_str(), static_cast<unsigned>(v));
+    if (conv == 'c') std::snprintf(buf, sizeof buf, format.c_str(), static_cast<int>(v));
+    else if (conv == 'd' || conv == 'i') std::snprintf(buf, sizeof buf, format.c_str(), static_cast<int>(v));
+    else std::snprintf(buf, sizeof buf, format.c_str(), static_cast<unsigned>(v));
   } else {
     char text[1024] = {};
     if (!SCRoperandString(value, text, sizeof text)) return false;
-    std::snprintf(buf, sizeof buf, spec.c_str(), text);
+    std::snprintf(buf, sizeof buf, format.c_str(), text);
   }
   out += buf;
   out += rest;

@@ -225,7 +225,7 @@ class HostFont {
  public:
   std::shared_ptr<Face> face;
   FT_Size size = nullptr;
-  HostFontSpec spec;
+  HostFontSpec request;
   HostTextMetrics metrics;
   int64_t halfWidthPx = 0;  // pixels per halfAdvance units horizontally
   bool transformed = false;
@@ -246,23 +246,23 @@ class HostFont {
 
 void HostFontDeleter::operator()(HostFont* font) const { delete font; }
 
-HostFontHandle HOSTcreateFont(const HostFontFace& hostFace, const HostFontSpec& spec) {
+HostFontHandle HOSTcreateFont(const HostFontFace& hostFace, const HostFontSpec& request) {
   // Sizes past this are no font a text cell could use and would overflow the 26.6 sizes.
   constexpr int32_t kMaxPixels = 16384;
-  if (spec.height <= 0 || spec.height > kMaxPixels || spec.width > kMaxPixels) return nullptr;
+  if (request.height <= 0 || request.height > kMaxPixels || request.width > kMaxPixels) return nullptr;
   auto face = openFace(hostFace.file, hostFace.index);
   if (!face) return nullptr;
   HostFontHandle font(new HostFont);
   font->face = face;
-  font->spec = spec;
+  font->request = request;
   const int64_t cellUnits = face->winAscent + face->winDescent;
   const int64_t upem = face->face->units_per_EM;
-  const int64_t height = spec.height;
-  font->halfWidthPx = spec.width > 0 ? spec.width : roundDiv(face->halfAdvance * height, cellUnits);
+  const int64_t height = request.height;
+  font->halfWidthPx = request.width > 0 ? request.width : roundDiv(face->halfAdvance * height, cellUnits);
   if (font->halfWidthPx <= 0) font->halfWidthPx = 1;
 
   HostTextMetrics& m = font->metrics;
-  m.height = spec.height;
+  m.height = request.height;
   m.ascent = static_cast<int32_t>(roundDiv(face->winAscent * height, cellUnits));
   m.descent = m.height - m.ascent;
   m.aveCharWidth = static_cast<int32_t>(font->halfWidthPx);
@@ -281,15 +281,15 @@ HostFontHandle HOSTcreateFont(const HostFontFace& hostFace, const HostFontSpec& 
   // Orientation turns each glyph counter-clockwise; italic slants it as the system's
   // simulated italic does.
   double xx = 1, xy = 0, yx = 0, yy = 1;
-  if (spec.italic) xy = 0.2126;
-  if (spec.orientation % 3600 != 0) {
-    const double a = spec.orientation * (3.14159265358979323846 / 1800.0);
+  if (request.italic) xy = 0.2126;
+  if (request.orientation % 3600 != 0) {
+    const double a = request.orientation * (3.14159265358979323846 / 1800.0);
     const double c = std::cos(a), s = std::sin(a);
     const double nxx = c * xx - s * yx, nxy = c * xy - s * yy;
     const double nyx = s * xx + c * yx, nyy = s * xy + c * yy;
     xx = nxx, xy = nxy, yx = nyx, yy = nyy;
   }
-  if (spec.italic || spec.orientation % 3600 != 0) {
+  if (request.italic || request.orientation % 3600 != 0) {
     font->transformed = true;
     font->matrix = {
         static_cast<FT_Fixed>(std::lround(xx * 65536.0)), static_cast<FT_Fixed>(std::lround(xy * 65536.0)),
@@ -304,7 +304,7 @@ bool HOSTfontMetrics(const HostFont* font, HostTextMetrics& out) {
   return true;
 }
 
-HostFontSpec HOSTfontSpec(const HostFont* font) { return font ? font->spec : HostFontSpec{}; }
+HostFontSpec HOSTfontSpec(const HostFont* font) { return font ? font->request : HostFontSpec{}; }
 
 // ---------------------------------------------------------------------------------------------
 // Glyph drawing
@@ -347,7 +347,7 @@ CachedGlyph* cachedGlyph(const HostFont* font, std::string_view text, bool rende
   FT_Matrix matrix = font->matrix;
   FT_Set_Transform(face, font->transformed ? &matrix : nullptr, nullptr);
   // Embedded bitmaps stay allowed: the system draws a face's own bitmaps at sizes that have them.
-  const bool bold = font->spec.weight >= 600;
+  const bool bold = font->request.weight >= 600;
   const FT_Int32 flags = FT_LOAD_TARGET_MONO | (bold ? 0 : FT_LOAD_RENDER);
   if (FT_Load_Glyph(face, index, flags) != 0) return &g;
   FT_GlyphSlot slot = face->glyph;

@@ -49,7 +49,7 @@ struct HostFontDeleter {
 using HostFontHandle = std::unique_ptr<HostFont, HostFontDeleter>;
 
 // Null when the face cannot be opened or the height is 0 or less.
-HostFontHandle HOSTcreateFont(const HostFontFace& face, const HostFontSpec& spec);
+HostFontHandle HOSTcreateFont(const HostFontFace& face, const HostFontSpec& request);
 bool HOSTfontMetrics(const HostFont* font, HostTextMetrics& out);
 HostFontSpec HOSTfontSpec(const HostFont* font);
 

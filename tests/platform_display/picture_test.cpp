@@ -146,7 +146,7 @@ TEST(RowConverters, NegativeStepWalksUpward) {
   IMGconv32To32(rows, 0, 2, out, 4, 4, nullptr);  // width 0 converts nothing
 }
 
-PngSpec spec(int w, int h, int type, int depth, std::vector<uint8_t> rows) {
+PngSpec shape(int w, int h, int type, int depth, std::vector<uint8_t> rows) {
   PngSpec p;
   p.width = w, p.height = h, p.colourType = type, p.depth = depth, p.rows = std::move(rows);
   return p;
@@ -154,35 +154,35 @@ PngSpec spec(int w, int h, int type, int depth, std::vector<uint8_t> rows) {
 
 struct PngCase {
   const char* name;
-  PngSpec spec;
+  PngSpec shape;
   std::vector<uint32_t> expected;
 };
 
 std::vector<PngCase> pngCases() {
   std::vector<PngCase> c;
-  c.push_back({"rgb8", spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30, 40, 50, 60}), {0xFF0A141E, 0xFF28323C}});
-  c.push_back({"rgba8", spec(1, 1, PNG_COLOR_TYPE_RGBA, 8, {10, 20, 30, 40}), {0x280A141E}});
-  c.push_back({"grey1", spec(3, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}), {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}});
-  c.push_back({"grey2", spec(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0x1B}), {0xFF000000, 0xFF555555, 0xFFAAAAAA, 0xFFFFFFFF}});
-  c.push_back({"grey4", spec(2, 1, PNG_COLOR_TYPE_GRAY, 4, {0x5F}), {0xFF555555, 0xFFFFFFFF}});
-  c.push_back({"grey8", spec(1, 1, PNG_COLOR_TYPE_GRAY, 8, {77}), {0xFF4D4D4D}});
-  c.push_back({"grey+alpha", spec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {77, 9}), {0x094D4D4D}});
-  c.push_back({"rgb16", spec(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x00}), {0xFF12ABFF}});
-  PngSpec pal = spec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1});
+  c.push_back({"rgb8", shape(2, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30, 40, 50, 60}), {0xFF0A141E, 0xFF28323C}});
+  c.push_back({"rgba8", shape(1, 1, PNG_COLOR_TYPE_RGBA, 8, {10, 20, 30, 40}), {0x280A141E}});
+  c.push_back({"grey1", shape(3, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}), {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}});
+  c.push_back({"grey2", shape(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0x1B}), {0xFF000000, 0xFF555555, 0xFFAAAAAA, 0xFFFFFFFF}});
+  c.push_back({"grey4", shape(2, 1, PNG_COLOR_TYPE_GRAY, 4, {0x5F}), {0xFF555555, 0xFFFFFFFF}});
+  c.push_back({"grey8", shape(1, 1, PNG_COLOR_TYPE_GRAY, 8, {77}), {0xFF4D4D4D}});
+  c.push_back({"grey+alpha", shape(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {77, 9}), {0x094D4D4D}});
+  c.push_back({"rgb16", shape(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x00}), {0xFF12ABFF}});
+  PngSpec pal = shape(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1});
   pal.palette = {{1, 2, 3}, {0xC0, 0xB0, 0xA0}};
   c.push_back({"palette", pal, {0xFF010203, 0xFFC0B0A0}});
   PngSpec palTrns = pal;
   palTrns.trnsAlpha = {7};  // entry 0 only: entry 1 stays opaque
   c.push_back({"palette tRNS", palTrns, {0x07010203, 0xFFC0B0A0}});
-  PngSpec greyTrns = spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {77, 78});
+  PngSpec greyTrns = shape(2, 1, PNG_COLOR_TYPE_GRAY, 8, {77, 78});
   greyTrns.trnsColour = true;
   greyTrns.trns.gray = 77;
   c.push_back({"grey tRNS", greyTrns, {0x004D4D4D, 0xFF4E4E4E}});
-  PngSpec rgbTrns = spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6});
+  PngSpec rgbTrns = shape(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6});
   rgbTrns.trnsColour = true;
   rgbTrns.trns.red = 4, rgbTrns.trns.green = 5, rgbTrns.trns.blue = 6;
   c.push_back({"rgb tRNS", rgbTrns, {0xFF010203, 0x00040506}});
-  PngSpec laced = spec(3, 3, PNG_COLOR_TYPE_GRAY, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  PngSpec laced = shape(3, 3, PNG_COLOR_TYPE_GRAY, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   laced.interlace = true;
   c.push_back({"interlaced", laced,
                {0xFF010101, 0xFF020202, 0xFF030303, 0xFF040404, 0xFF050505, 0xFF060606, 0xFF070707, 0xFF080808,
@@ -192,19 +192,19 @@ std::vector<PngCase> pngCases() {
 
 TEST_F(PictureTest, PngColourTypesToExactBgra) {
   for (const PngCase& c : pngCases()) {
-    const std::vector<uint8_t> data = png(c.spec);
+    const std::vector<uint8_t> data = png(c.shape);
     ASSERT_FALSE(data.empty()) << c.name;
     int32_t bits = 0, w = 0, h = 0;
     ASSERT_EQ(IMGprobePng(data.data(), data.size(), &bits, &w, &h), 1) << c.name;
     EXPECT_EQ(bits, 32);
-    EXPECT_EQ(w, c.spec.width) << c.name;
+    EXPECT_EQ(w, c.shape.width) << c.name;
     ASSERT_EQ(load(data), 1) << c.name;
     EXPECT_EQ(pixels(), c.expected) << c.name;
   }
 }
 
 TEST_F(PictureTest, BrokenPngFailsAndLeavesZeroedPixels) {
-  std::vector<uint8_t> data = png(spec(2, 2, PNG_COLOR_TYPE_RGB, 8, std::vector<uint8_t>(12, 0x77)));
+  std::vector<uint8_t> data = png(shape(2, 2, PNG_COLOR_TYPE_RGB, 8, std::vector<uint8_t>(12, 0x77)));
   // Keep the signature and IHDR (8 + 25 bytes), cut the image data short.
   data.resize(33 + 20);
   std::vector<uint8_t> pixels(16, 0xAB);
@@ -221,7 +221,7 @@ TEST_F(PictureTest, BrokenPngFailsAndLeavesZeroedPixels) {
 }
 
 TEST_F(PictureTest, ForgedChunkLengthFailsCleanly) {
-  std::vector<uint8_t> data = png(spec(1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}));
+  std::vector<uint8_t> data = png(shape(1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}));
   // Before IEND (the last 12 bytes): a text chunk that says it holds 2 GB.
   const std::vector<uint8_t> forged = {0x7F, 0xFF, 0xFF, 0x00, 't', 'E', 'X', 't', 'a', 0, 'b'};
   data.insert(data.end() - 12, forged.begin(), forged.end());
