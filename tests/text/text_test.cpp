@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gamestate/registers.h"
+#include "platform_display/fixtures.h"
 #include "platform/display/pattern.h"
 #include "platform/display/picture.h"
 #include "platform/display/surface.h"
@@ -506,6 +507,44 @@ TEST_F(Text, ClearFillsTheVisiblePartOfTheSource) {
     EXPECT_EQ(keyed, c.clearedW * c.clearedH);
     EXPECT_EQ(inside, keyed);
   }
+}
+
+// The picture-glyph image is loaded into an empty slot only, a missing file leaves the slot
+// empty, and the settings command frees it again (never slot 0).
+TEST_F(Text, PictureGlyphSurfaceLoadsIntoAnEmptySlotAndIsFreed) {
+  const PictureFileServices files = PictureFiles;
+  fixtures::resetAll();
+  // 2 x 1 pixels, 24 bits: one row of 6 bytes padded to 8.
+  fixtures::store()["Graph\\glyphs.BMP"] = fixtures::bmp(2, 1, 24, {}, {1, 2, 3, 4, 5, 6, 0, 0});
+  Fonts.PictGlyphSurface = 7;
+  std::strcpy(Fonts.PictGlyphFile, "glyphs");
+  FNTloadGlyphSurface();
+  ASSERT_NE(DXGLsurf(7), nullptr);
+  EXPECT_EQ(DXGLsurf(7)->width, 2);
+  EXPECT_EQ(fixtures::pixel(7, 1, 0) & 0x00FFFFFFu, 0x00060504u);
+  // Loaded once: a second call keeps the same surface.
+  const Surface* first = DXGLsurf(7);
+  FNTloadGlyphSurface();
+  EXPECT_EQ(DXGLsurf(7), first);
+  run(TXTcmdFontCtrl, {I(0), I(767)});
+  EXPECT_EQ(DXGLsurf(7), nullptr);
+  // A surface the script made in the slot stays.
+  ASSERT_TRUE(DXGLcreateSurf(7, 3, 3, 0));
+  FNTloadGlyphSurface();
+  EXPECT_EQ(DXGLsurf(7)->width, 3);
+  // A missing image leaves the slot empty.
+  run(TXTcmdFontCtrl, {I(0), I(767)});
+  std::strcpy(Fonts.PictGlyphFile, "absent");
+  FNTloadGlyphSurface();
+  EXPECT_EQ(DXGLsurf(7), nullptr);
+  // Surface 0 is never loaded or freed.
+  ASSERT_TRUE(DXGLcreateSurf(0, 4, 4, 0));
+  Fonts.PictGlyphSurface = 0;
+  std::strcpy(Fonts.PictGlyphFile, "glyphs");
+  run(TXTcmdFontCtrl, {I(0), I(767)});
+  EXPECT_NE(DXGLsurf(0), nullptr);
+  fixtures::resetAll();
+  PictureFiles = files;
 }
 
 // A rendered line against the golden picture: IPAGothic 16 px, outline ring 0-7, smooth off.
