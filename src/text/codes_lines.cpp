@@ -67,8 +67,11 @@ void clearWindow(bool whole) {
     if (whole || TXTreplaying()) {
       DXGLfillRect(c->source, nullptr, c->colourKey);
     } else {
-      const Rect visible{c->srcX, c->srcY, clamp32(int64_t(c->srcX) + int64_t(c->srcW) * s / 2),
-                         clamp32(int64_t(c->srcY) + int64_t(c->srcH) * s / 2)};
+      // A halving cell shows srcW x s / 2 of its source; any other cell shows all of it (halving
+      // there would leave the lower right three quarters of the old page standing).
+      const int64_t num = c->effect == EFFECT_VALUE_HALVE ? s : 2;
+      const Rect visible{c->srcX, c->srcY, clamp32(int64_t(c->srcX) + int64_t(c->srcW) * num / 2),
+                         clamp32(int64_t(c->srcY) + int64_t(c->srcH) * num / 2)};
       const int32_t side = Text.ShownFace[0] != 0 ? 1 : 0;
       const FaceLayout& L = w.face;
       const Rect plate{clamp32(int64_t(L.plateX[side]) * s), clamp32(int64_t(L.plateY[side]) * s),

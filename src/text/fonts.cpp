@@ -1,8 +1,11 @@
-// Font slots and size rows turned into font pairs (normal and double height) on installed faces.
+// Font slots and size rows turned into font pairs (normal and double height) on installed faces;
+// the picture-glyph surface loaded on demand.
 #include "text/fonts.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "platform/display/surface.h"
 
 FontState Fonts;
 
@@ -221,10 +224,20 @@ void FNTrebuildAll() {
   }
 }
 
-// Stand-ins until the surface table can say whether a slot holds a surface and free one:
-// the picture-glyph image is neither loaded nor freed.
-void FNTloadGlyphSurface() {}
-void FNTfreeGlyphSurface() {}
+void FNTloadGlyphSurface() {
+  const int32_t slot = Fonts.PictGlyphSurface;
+  // Only an empty slot is filled, so a surface the script made there is never replaced.
+  if (slot <= 0 || slot >= SURFACE_SLOTS || DXGLsurf(slot) || !Fonts.PictGlyphFile[0]) return;
+  char name[sizeof Fonts.PictGlyphFile + 1] = {};
+  std::memcpy(name, Fonts.PictGlyphFile, strnlen(Fonts.PictGlyphFile, sizeof Fonts.PictGlyphFile));
+  DXGLloadSurf(slot, name, 0);
+}
+
+void FNTfreeGlyphSurface() {
+  const int32_t slot = Fonts.PictGlyphSurface;
+  if (slot <= 0 || slot >= SURFACE_SLOTS || !DXGLsurf(slot)) return;
+  DXGLfreeSurf(slot);
+}
 
 const HostFont* FNTfont(int32_t slot, int32_t sizeRow, bool doubleHeight) {
   if (!slotInRange(slot) || !sizeInRange(sizeRow)) return nullptr;

@@ -76,6 +76,15 @@ bool frameAt(int ticks, const fs::path& png, Frame& out, const std::string& inpu
          png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
 }
 
+constexpr uint8_t kWhite[3] = {255, 255, 255}, kYellow[3] = {255, 208, 64};
+
+int count(const Frame& f, int x0, int x1, int y0, int y1, const uint8_t (&rgb)[3]) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += std::memcmp(f.at(x, y), rgb, 3) == 0;
+  return n;
+}
+
 TEST(SampleGame, ShowsItsPicturesTextAndAMovingCell) {
   const fs::path dir = fs::temp_directory_path() / ("tarvose-sample-frame-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -91,6 +100,12 @@ TEST(SampleGame, ShowsItsPicturesTextAndAMovingCell) {
   for (int y = 470; y < 566; ++y)
     for (int x = 80; x < 720; ++x) white += a.at(x, y)[0] == 255 && a.at(x, y)[1] == 255 && a.at(x, y)[2] == 255;
   EXPECT_GT(white, 200);
+  // The reading of the second and third characters after the greeting (x 180..219) stands white
+  // above the first line (which starts at y 498), and the fourth character of that line is yellow.
+  EXPECT_GT(count(a, 80, 720, 470, 498, kWhite), 20);
+  EXPECT_EQ(count(a, 80, 180, 470, 498, kWhite) + count(a, 220, 720, 470, 498, kWhite), 0);
+  EXPECT_GT(count(a, 240, 260, 498, 518, kYellow), 20);
+  EXPECT_EQ(count(a, 80, 720, 526, 566, kYellow), 0);
   // One tick later only the moving cross (64 pixels high from y 330) has changed.
   int changed = 0;
   for (int y = 0; y < 600; ++y)
@@ -124,6 +139,12 @@ TEST(SampleGame, FollowsTheMouseAndSwitchesTheCursorOnAKey) {
   };
   EXPECT_EQ(ring(moved), 0);
   EXPECT_GT(ring(pressed), 50);
+  // The press turned the page: the second page has its reading over the first character and a
+  // yellow phrase on its second line (x 240..319), which the first page does not have.
+  EXPECT_GT(count(pressed, 80, 110, 470, 498, kWhite), 10);
+  EXPECT_EQ(count(moved, 80, 110, 470, 498, kWhite), 0);
+  EXPECT_GT(count(pressed, 240, 320, 526, 546, kYellow), 50);
+  EXPECT_EQ(count(moved, 240, 320, 526, 546, kYellow), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gamestate/registers.h"
+#include "platform_display/fixtures.h"
 #include "platform/display/pattern.h"
 #include "platform/display/picture.h"
 #include "platform/display/surface.h"
@@ -27,6 +28,7 @@
 #include "text/msg_keys.h"
 #include "text/msg_window.h"
 #include "text/renderer.h"
+#include "text/settings.h"
 #include "text/text_codes.h"
 #include "tools/png_file.h"
 
@@ -219,6 +221,58 @@ TEST_F(Text, RubyCodeDrawsTheBaseUnderTheReadingAndMovesByTheWider) {
   EXPECT_EQ(w.cellWidth, 20);
   EXPECT_EQ(w.column, 10);  // 8 half-width units of ruby, 2 of base
   EXPECT_EQ(w.cursorY, 40);
+}
+
+// The reading lands in the band above the base line once the ruby font, sizes and colour are
+// set; a window whose ruby fields still hold the zero record (font 0 unmapped, cell width 0)
+// draws no reading at all, so scripts set them with \msr or \mdr.
+TEST_F(Text, RubyPixelsAppearAboveTheBaseText) {
+  Fonts.FontSlotEnable[0] = 1;
+  std::strcpy(Fonts.FontIncludePatterns[0][0], "IPAGothic");
+  Fonts.FontCreateRows[0] = {20, 10, {400}};
+  Fonts.FontCreateRows[1] = {10, 5, {400}};
+  FNTrebuildAll();
+  if (!FNTfont(0, 0, false) || !FNTfont(0, 1, false)) GTEST_SKIP() << "IPAGothic is not installed";
+  ::Text.FontNumberMap[24] = {0, 0};
+  ::Text.FontNumberMap[12] = {0, 1};
+  ::Text.TextColorTables[0][1] = 0xFFFFFF;
+  ::Text.TextColorTables[0][3] = 0x00FF00;
+  const uint32_t base = 0xFFFFFF, reading = 0x00FF00;  // read back as B,G,R
+  struct Case {
+    bool setRuby;
+    bool readingDrawn;
+  } cases[] = {{true, true}, {false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setRuby ? "with \\msr" : "zero ruby fields");
+    Surfaces.reset();
+    ::Text.MsgWindowTable[0] = MsgWindow{};
+    MsgWindow& w = window(200, 64);
+    run(TXTcmdTSet, {I(kWindowId), I(24), I(0), I(0), I(0), I(1), I(0), I(0)});
+    // \msr colour 3, font 12, glyph 8 x 16, cell 8 x 16.
+    if (c.setRuby) run(TXTcodeMsr, {I(3), I(12), I(8), I(16), I(8), I(16)});
+    w.cursorX = 10;
+    w.cursorY = 30;
+    TXTdrawRuby("\x97\x5b\x95\xe9", "\x82\xe4\x82\xa4\x82\xae\x82\xea");  // 夕暮 / ゆうぐれ
+    const Surface* s = DXGLsurf(kSurface);
+    int32_t above = 0, wrongAbove = 0, line = 0;
+    for (int32_t y = 0; y < s->height; ++y)
+      for (int32_t x = 0; x < s->width; ++x) {
+        const uint8_t* p = s->pixels + size_t(y) * s->pitch + size_t(x) * 4;
+        const uint32_t bgr = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        if (y < 30) {
+          if (bgr == reading) ++above;
+          else if (bgr != 0) ++wrongAbove;
+        } else if (y < 50 && bgr == base) {
+          ++line;
+        }
+      }
+    EXPECT_GT(line, 20) << "the base text is drawn on its line";
+    EXPECT_EQ(wrongAbove, 0);
+    if (c.readingDrawn)
+      EXPECT_GT(above, 10) << "the reading is drawn above the base";
+    else
+      EXPECT_EQ(above, 0);
+  }
 }
 
 TEST_F(Text, TypewriterBudgetFollowsTheWorkedSequence) {
@@ -417,6 +471,80 @@ TEST_F(Text, SmoothSettingLocksTheScaleAtTheNextClear) {
   EXPECT_EQ(Kernels.TextScaleLock, 1);
   EXPECT_EQ(TXTscale(), 1);
   (void)w;
+}
+
+// \e clears what the cell shows: all of a plain cell's source rectangle, the top-left quarter of
+// a halving cell drawn at single size, all of a halving cell at double size.
+TEST_F(Text, ClearFillsTheVisiblePartOfTheSource) {
+  struct Case {
+    int32_t effect;
+    int32_t lock;
+    int32_t clearedW, clearedH;
+  } cases[] = {{0, 0, 200, 64}, {EFFECT_VALUE_HALVE, 1, 100, 32}, {EFFECT_VALUE_HALVE, 0, 200, 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.effect * 10 + c.lock);
+    Surfaces.reset();
+    window(200, 64, c.effect);
+    Interp.CurThreadCell = SCRcell(CELL_MAIN_SCRIPT);
+    Cell* cell = SCRcell(kWindowCell);
+    cell->srcX = cell->srcY = 0;
+    cell->srcW = 200;
+    cell->srcH = 64;
+    cell->colourKey = 0x00123456;
+    Kernels.TextScaleLock = c.lock;
+    TextSettings.SmoothTextOff = c.lock;
+    DXGLfillRect(kSurface, nullptr, 0xFFFFFFFFu);
+    run(TXTcodeE, {});
+    const Surface* s = DXGLsurf(kSurface);
+    int32_t keyed = 0, inside = 0;
+    for (int32_t y = 0; y < 64; ++y)
+      for (int32_t x = 0; x < 200; ++x) {
+        uint32_t v;
+        std::memcpy(&v, s->pixels + size_t(y) * s->pitch + size_t(x) * 4, 4);
+        keyed += v == 0x00123456;
+        inside += v == 0x00123456 && x < c.clearedW && y < c.clearedH;
+      }
+    EXPECT_EQ(keyed, c.clearedW * c.clearedH);
+    EXPECT_EQ(inside, keyed);
+  }
+}
+
+// The picture-glyph image is loaded into an empty slot only, a missing file leaves the slot
+// empty, and the settings command frees it again (never slot 0).
+TEST_F(Text, PictureGlyphSurfaceLoadsIntoAnEmptySlotAndIsFreed) {
+  const PictureFileServices files = PictureFiles;
+  fixtures::resetAll();
+  // 2 x 1 pixels, 24 bits: one row of 6 bytes padded to 8.
+  fixtures::store()["Graph\\glyphs.BMP"] = fixtures::bmp(2, 1, 24, {}, {1, 2, 3, 4, 5, 6, 0, 0});
+  Fonts.PictGlyphSurface = 7;
+  std::strcpy(Fonts.PictGlyphFile, "glyphs");
+  FNTloadGlyphSurface();
+  ASSERT_NE(DXGLsurf(7), nullptr);
+  EXPECT_EQ(DXGLsurf(7)->width, 2);
+  EXPECT_EQ(fixtures::pixel(7, 1, 0) & 0x00FFFFFFu, 0x00060504u);
+  // Loaded once: a second call keeps the same surface.
+  const Surface* first = DXGLsurf(7);
+  FNTloadGlyphSurface();
+  EXPECT_EQ(DXGLsurf(7), first);
+  run(TXTcmdFontCtrl, {I(0), I(767)});
+  EXPECT_EQ(DXGLsurf(7), nullptr);
+  // A surface the script made in the slot stays.
+  ASSERT_TRUE(DXGLcreateSurf(7, 3, 3, 0));
+  FNTloadGlyphSurface();
+  EXPECT_EQ(DXGLsurf(7)->width, 3);
+  // A missing image leaves the slot empty.
+  run(TXTcmdFontCtrl, {I(0), I(767)});
+  std::strcpy(Fonts.PictGlyphFile, "absent");
+  FNTloadGlyphSurface();
+  EXPECT_EQ(DXGLsurf(7), nullptr);
+  // Surface 0 is never loaded or freed.
+  ASSERT_TRUE(DXGLcreateSurf(0, 4, 4, 0));
+  Fonts.PictGlyphSurface = 0;
+  std::strcpy(Fonts.PictGlyphFile, "glyphs");
+  run(TXTcmdFontCtrl, {I(0), I(767)});
+  EXPECT_NE(DXGLsurf(0), nullptr);
+  fixtures::resetAll();
+  PictureFiles = files;
 }
 
 // A rendered line against the golden picture: IPAGothic 16 px, outline ring 0-7, smooth off.
