@@ -63,31 +63,31 @@ int32_t rotationTenths(uint32_t options) {
 }
 
 HostFontSpec specOf(const LogFontA& lf) {
-  HostFontSpec spec;
-  spec.height = lf.height;
-  spec.width = lf.width;
-  spec.weight = lf.weight;
-  spec.italic = lf.italic != 0;
-  spec.orientation = lf.orientation;
-  return spec;
+  HostFontSpec request;
+  request.height = lf.height;
+  request.width = lf.width;
+  request.weight = lf.weight;
+  request.italic = lf.italic != 0;
+  request.orientation = lf.orientation;
+  return request;
 }
 
 // Creates, measures and narrows one font: from startWidth down by step while the widest
 // character is wider than limit, never below width 1. A font that cannot be created or
 // measured ends the loop with the last one obtained.
-HostFontHandle measureLoop(const HostFontFace& face, HostFontSpec spec, int64_t startWidth, int32_t step,
+HostFontHandle measureLoop(const HostFontFace& face, HostFontSpec request, int64_t startWidth, int32_t step,
                            int64_t limit) {
   HostFontHandle font;
-  spec.width = static_cast<int32_t>(std::max<int64_t>(1, startWidth));
+  request.width = static_cast<int32_t>(std::max<int64_t>(1, startWidth));
   for (;;) {
-    HostFontHandle next = HOSTcreateFont(face, spec);
+    HostFontHandle next = HOSTcreateFont(face, request);
     if (!next) break;
     font = std::move(next);
     HostTextMetrics m;
     if (!HOSTfontMetrics(font.get(), m)) break;
-    spec.height = m.height;
-    if (m.maxCharWidth <= limit || spec.width <= 1) break;
-    spec.width = std::max(1, spec.width - step);
+    request.height = m.height;
+    if (m.maxCharWidth <= limit || request.width <= 1) break;
+    request.width = std::max(1, request.width - step);
   }
   return font;
 }
@@ -183,9 +183,9 @@ void FNTcreatePair(const FontRequest& request, int32_t slot, int32_t sizeRow) {
 
   const HostFontSpec base = specOf(request.logFont);
   if (2 * (2 * w) < 2048) {
-    HostFontSpec spec = base;
-    spec.height = static_cast<int32_t>(std::min<int64_t>(2 * h, INT32_MAX));
-    pair.doubleHeight = measureLoop(face, spec, 2 * w + 12, 2, 2 * (2 * w));
+    HostFontSpec request = base;
+    request.height = static_cast<int32_t>(std::min<int64_t>(2 * h, INT32_MAX));
+    pair.doubleHeight = measureLoop(face, request, 2 * w + 12, 2, 2 * (2 * w));
   }
   if (2 * w < 1024) pair.normal = measureLoop(face, base, w + 6, 1, 2 * w);
 }

@@ -24,7 +24,7 @@ namespace {
 constexpr int32_t kMaxWidth = PRINTF_OUTPUT_BYTES;
 
 struct Piece {
-  std::string spec;  // a printf conversion built from the parsed parts only
+  std::string format;  // a printf conversion built from the parsed parts only
   char conversion = 0;
   const char* literal = nullptr;
   size_t literalLength = 0;
@@ -43,24 +43,24 @@ int32_t readNumber(const char*& p) {
 // Parses one "%..." piece at p (p at the "%"); returns the position after its literal text.
 const char* parsePiece(const char* p, Piece& piece) {
   ++p;
-  std::string spec = "%";
-  if (*p == '-') spec += *p++;
-  if (*p == '#') spec += *p++;
-  if (*p == '0') spec += *p++;
+  std::string format = "%";
+  if (*p == '-') format += *p++;
+  if (*p == '#') format += *p++;
+  if (*p == '0') format += *p++;
   const int32_t width = readNumber(p);
-  if (width > 0) spec += std::to_string(width);
+  if (width > 0) format += std::to_string(width);
   if (*p == '.') {
     const char* q = p + 1;
     const int32_t precision = readNumber(q);
     if (precision > 0) {
-      spec += "." + std::to_string(precision);
+      format += "." + std::to_string(precision);
       p = q;
     }
   }
   piece.conversion = *p;
   if (*p) ++p;
-  spec += piece.conversion;
-  piece.spec = spec;
+  format += piece.conversion;
+  piece.format = format;
   piece.literal = p;
   while (*p && *p != '%') ++p;
   piece.literalLength = size_t(p - piece.literal);
@@ -105,18 +105,18 @@ void appendFormatted(std::string& out, const Piece& piece, int32_t intValue, con
   int n = 0;
   switch (piece.conversion) {
     case 'c':
-      n = std::snprintf(buffer, sizeof buffer, piece.spec.c_str(), intValue & 0xFF);
+      n = std::snprintf(buffer, sizeof buffer, piece.format.c_str(), intValue & 0xFF);
       break;
     case 's':
-      n = std::snprintf(buffer, sizeof buffer, piece.spec.c_str(), text ? text : "");
+      n = std::snprintf(buffer, sizeof buffer, piece.format.c_str(), text ? text : "");
       break;
     case 'u':
     case 'x':
     case 'X':
-      n = std::snprintf(buffer, sizeof buffer, piece.spec.c_str(), static_cast<unsigned>(intValue));
+      n = std::snprintf(buffer, sizeof buffer, piece.format.c_str(), static_cast<unsigned>(intValue));
       break;
     default:
-      n = std::snprintf(buffer, sizeof buffer, piece.spec.c_str(), intValue);
+      n = std::snprintf(buffer, sizeof buffer, piece.format.c_str(), intValue);
       break;
   }
   if (n > 0) out.append(buffer, std::min<size_t>(size_t(n), sizeof buffer - 1));
