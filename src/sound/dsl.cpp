@@ -27,7 +27,9 @@ DslState::~DslState() {
 
 namespace {
 
-constexpr int kQuietWaitMs = 2000;
+// How long a virtual pull waits for the sound threads to go quiet: a cap against a hang, long
+// enough that a loaded machine never changes what is mixed.
+constexpr int kQuietWaitMs = 10000;
 
 bool validChannel(int ch) { return ch >= 0 && ch < DSL_CHANNELS; }
 

@@ -16,7 +16,8 @@ OggDecoder* DecoderInstances[OGS_DECODERS] = {};
 
 namespace {
 
-constexpr int kCommandWaitMs = 1000;
+// Caps on the waits for a decode thread: long enough for a loaded machine, short of a hang.
+constexpr int kCommandWaitMs = 5000;
 // Reads that bring no audio in a row before a stream counts as ended: a loop region that
 // seeks back without producing anything must not spin for ever.
 constexpr int kMaxEmptyReads = 64;

@@ -16,7 +16,7 @@ namespace {
 
 const char* const kGameTitle = "TARVOSE";
 // How long OGSplay waits for the first block to play (the decoder fills it at once).
-constexpr int kStartWaitMs = 3000;
+constexpr int kStartWaitMs = 10000;
 
 bool validChannel(int ch) { return ch >= 0 && ch < OGS_CHANNELS; }
 bool ready() { return StreamChannels.factory == 1; }
