@@ -78,6 +78,22 @@ int32_t kindOfExt(const char* work) {
   return SND_KIND_NONE;
 }
 
+// The ladder's last rungs: MIDI and CD audio are found but never played, so a sound that gets
+// there ends with no kind. A sound that loaded or played stopped at a higher rung.
+int32_t lowerKinds(int channel, char* work, uint32_t cap, int32_t kind, int32_t level) {
+  if (kind == SND_KIND_MID && level >= 2) {
+    SNDstopChannel(channel);
+    setExt(work, cap, "DA");
+    kind = SND_KIND_DA;
+  }
+  if (kind == SND_KIND_DA && level >= 1) {
+    SNDstopChannel(channel);
+    setExt(work, cap, "");
+    kind = SND_KIND_NONE;
+  }
+  return kind;
+}
+
 bool admits(int32_t level, int32_t kind) { return level == 0 || level >= kind; }
 
 bool tryCandidates(char* work, uint32_t cap, int32_t level) {
@@ -215,16 +231,7 @@ int32_t SNDplayFile(const char* name, int channel, int32_t loopStart, int32_t lo
         kind = SND_KIND_MID;
       }
     }
-    if (!played && kind == SND_KIND_MID && level >= 2) {
-      SNDstopChannel(channel);
-      setExt(work, sizeof work, "DA");
-      kind = SND_KIND_DA;
-    }
-    if (!played && kind == SND_KIND_DA && level >= 1) {
-      SNDstopChannel(channel);
-      setExt(work, sizeof work, "");
-      kind = SND_KIND_NONE;
-    }
+    kind = lowerKinds(channel, work, sizeof work, kind, level);
   }
   record(channel, work, kind, SoundParams{channel, loopStart, loopEnd, left, right}, true);
   return kind;
@@ -252,16 +259,7 @@ int32_t SNDloadFile(const char* name, int channel) {
         kind = SND_KIND_MID;
       }
     }
-    if (!loaded && kind == SND_KIND_MID && level >= 2) {
-      SNDstopChannel(channel);
-      setExt(work, sizeof work, "DA");
-      kind = SND_KIND_DA;
-    }
-    if (!loaded && kind == SND_KIND_DA && level >= 1) {
-      SNDstopChannel(channel);
-      setExt(work, sizeof work, "");
-      kind = SND_KIND_NONE;
-    }
+    kind = lowerKinds(channel, work, sizeof work, kind, level);
   }
   record(channel, work, kind, SoundParams{}, false);
   return kind;
@@ -287,16 +285,7 @@ int32_t SNDplayLoaded(const char* name, int channel, int32_t loopStart, int32_t 
         kind = SND_KIND_MID;
       }
     }
-    if (!played && kind == SND_KIND_MID && level >= 2) {
-      SNDstopChannel(channel);
-      setExt(work, sizeof work, "DA");
-      kind = SND_KIND_DA;
-    }
-    if (!played && kind == SND_KIND_DA && level >= 1) {
-      SNDstopChannel(channel);
-      setExt(work, sizeof work, "");
-      kind = SND_KIND_NONE;
-    }
+    kind = lowerKinds(channel, work, sizeof work, kind, level);
   }
   record(channel, work, kind, SoundParams{channel, loopStart, loopEnd, left, right}, true);
   return kind;
