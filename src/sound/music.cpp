@@ -39,23 +39,6 @@ void scaled(int32_t left, int32_t right, int32_t& sl, int32_t& sr) {
   sr = Sound.levels.bgmMaster[1] * right / 100;
 }
 
-void applyVolume(int channel, int32_t sl, int32_t sr) {
-  DSLsetVolume(channel, sl > sr ? sl : sr);
-  DSLsetPan(channel, sr - sl);
-}
-
-int playStatic(int channel, int32_t loopStart, int32_t loopEnd, int32_t sl, int32_t sr) {
-  ChannelRecord& c = Dsl.channels[channel];
-  const uint32_t align = c.format.blockAlign ? c.format.blockAlign : 1;
-  c.totalFrames.store(static_cast<int32_t>(c.pcmBytes / align));
-  c.foldStart.store(-1);
-  c.foldEnd.store(-1);
-  c.loopStart = loopStart;
-  c.loopEnd = loopEnd;
-  applyVolume(channel, sl, sr);
-  return DSLplay(channel, loopStart >= 0 ? 1 : 0);
-}
-
 // The registry entry of the music: the first used entry whose name begins with the music's
 // name without its extension.
 void registryLink(int channel, const SoundParams* row) {
@@ -117,7 +100,7 @@ int32_t startPiece(char* work, size_t cap, int32_t level, const SoundParams& row
   if (level == 3 || level == 4) {
     setExt(work, cap, "WAV");
     if (SNDdataExists(work) && DSLloadTable(row.channel, work) &&
-        playStatic(row.channel, row.loopStart, row.loopEnd, sl, sr))
+        SNDplayStatic(row.channel, row.loopStart, row.loopEnd, sl, sr))
       return SND_KIND_WAV;
   }
   return SND_KIND_NONE;
@@ -214,7 +197,7 @@ int32_t playMusic(const char* name, int channel, int32_t loopStart, int32_t loop
         playing = true;
       } else {
         SNDstopMusic(channel);
-        playing = (!fresh || DSLloadTable(channel, work)) && playStatic(channel, loopStart, loopEnd, sl, sr);
+        playing = (!fresh || DSLloadTable(channel, work)) && SNDplayStatic(channel, loopStart, loopEnd, sl, sr);
         (void)looping;
       }
       if (!playing) {
@@ -252,7 +235,7 @@ int SNDsetMusicVolume(int channel, int32_t left, int32_t right, uint32_t mode) {
     right = row.right * right / 100;
   }
   const int32_t sl = masters[0] * left / 100, sr = masters[1] * right / 100;
-  if (kind == SND_KIND_WAV) applyVolume(row.channel, sl, sr);
+  if (kind == SND_KIND_WAV) SNDapplyVolume(row.channel, sl, sr);
   else if (kind == SND_KIND_OGG) OGSsetVolume(m.musicParams[SND_KIND_OGG].channel, sl, sr);
   if (mode & 0x80000000u) {
     row.left = left;

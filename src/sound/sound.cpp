@@ -118,24 +118,6 @@ void scale(const int32_t* masters, int32_t left, int32_t right, int32_t& sl, int
   sr = masters[1] * right / 100;
 }
 
-void applyVolume(int channel, int32_t sl, int32_t sr) {
-  DSLsetVolume(channel, sl > sr ? sl : sr);
-  DSLsetPan(channel, sr - sl);
-}
-
-// Step 3 of a play: loop points, folds, volume, then play the static buffer.
-int playStatic(int channel, int32_t loopStart, int32_t loopEnd, int32_t sl, int32_t sr) {
-  ChannelRecord& c = Dsl.channels[channel];
-  const uint32_t align = c.format.blockAlign ? c.format.blockAlign : 1;
-  c.totalFrames.store(static_cast<int32_t>(c.pcmBytes / align));
-  c.foldStart.store(-1);
-  c.foldEnd.store(-1);
-  c.loopStart = loopStart;
-  c.loopEnd = loopEnd;
-  applyVolume(channel, sl, sr);
-  return DSLplay(channel, loopStart >= 0 ? 1 : 0);
-}
-
 int decodeOggInto(int channel, const char* work) {
   const int ok = OGSopen(channel, work) && OGSdecodeToBuffer(channel) == 1;
   OGSclose(channel);
@@ -161,6 +143,23 @@ void registerText(int32_t reg, int32_t count, char* out, size_t cap) {
 }
 
 }  // namespace
+
+void SNDapplyVolume(int channel, int32_t sl, int32_t sr) {
+  DSLsetVolume(channel, sl > sr ? sl : sr);
+  DSLsetPan(channel, sr - sl);
+}
+
+int SNDplayStatic(int channel, int32_t loopStart, int32_t loopEnd, int32_t sl, int32_t sr) {
+  ChannelRecord& c = Dsl.channels[channel];
+  const uint32_t align = c.format.blockAlign ? c.format.blockAlign : 1;
+  c.totalFrames.store(static_cast<int32_t>(c.pcmBytes / align));
+  c.foldStart.store(-1);
+  c.foldEnd.store(-1);
+  c.loopStart = loopStart;
+  c.loopEnd = loopEnd;
+  SNDapplyVolume(channel, sl, sr);
+  return DSLplay(channel, loopStart >= 0 ? 1 : 0);
+}
 
 int SNDisSeName(const char* name) {
   if (!name) return 0;
@@ -214,7 +213,7 @@ int32_t SNDplayFile(const char* name, int channel, int32_t loopStart, int32_t lo
     if (kind == SND_KIND_OGG && level >= 4) {
       SNDstopChannel(channel);
       if (decodeOggInto(channel, work)) {
-        applyVolume(channel, sl, sr);
+        SNDapplyVolume(channel, sl, sr);
         played = DSLplay(channel, looping ? 1 : 0) != 0;
       }
       if (played) kind = SND_KIND_WAV;  // a decoded Ogg sound plays from a static buffer
@@ -225,7 +224,7 @@ int32_t SNDplayFile(const char* name, int channel, int32_t loopStart, int32_t lo
     }
     if (!played && kind == SND_KIND_WAV && level >= 3) {
       SNDstopChannel(channel);
-      if (DSLloadTable(channel, work) && playStatic(channel, loopStart, loopEnd, sl, sr)) played = true;
+      if (DSLloadTable(channel, work) && SNDplayStatic(channel, loopStart, loopEnd, sl, sr)) played = true;
       else {
         setExt(work, sizeof work, "MID");
         kind = SND_KIND_MID;
@@ -279,7 +278,7 @@ int32_t SNDplayLoaded(const char* name, int channel, int32_t loopStart, int32_t 
     if (kind == SND_KIND_OGG && level >= 4) kind = SND_KIND_WAV;
     if (kind == SND_KIND_WAV && level >= 3) {
       SNDstopChannel(channel);
-      played = playStatic(channel, loopStart, loopEnd, sl, sr) != 0;
+      played = SNDplayStatic(channel, loopStart, loopEnd, sl, sr) != 0;
       if (!played) {
         setExt(work, sizeof work, "MID");
         kind = SND_KIND_MID;
@@ -303,7 +302,7 @@ int SNDsetChannelVolume(int channel, int32_t left, int32_t right, uint32_t mode)
   }
   int32_t sl, sr;
   scale(masters, left, right, sl, sr);
-  if (kind == SND_KIND_WAV) applyVolume(channel, sl, sr);
+  if (kind == SND_KIND_WAV) SNDapplyVolume(channel, sl, sr);
   else if (kind == SND_KIND_OGG) OGSsetVolume(channel, sl, sr);
   if (mode & 0x80000000u) {
     row.left = left;

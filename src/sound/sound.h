@@ -69,6 +69,10 @@ int SNDisSeName(const char* name);
 
 int32_t SNDplayFile(const char* name, int channel, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right);
 int32_t SNDloadFile(const char* name, int channel);
+// The louder side as the channel's volume and the difference as its pan.
+void SNDapplyVolume(int channel, int32_t left, int32_t right);
+// Plays a channel's loaded static buffer: loop points, folds cleared, volume; 1 when it plays.
+int SNDplayStatic(int channel, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right);
 int32_t SNDplayLoaded(const char* name, int channel, int32_t loopStart, int32_t loopEnd, int32_t left, int32_t right);
 int32_t SNDstopChannel(int channel);
 int SNDsetChannelVolume(int channel, int32_t left, int32_t right, uint32_t mode);
