@@ -1,7 +1,7 @@
 // Interpreter speed: statements per second over a run of register adds.
 #include <benchmark/benchmark.h>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "script/command_table.h"
 #include "script/interpreter.h"
 #include "script/slots.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gamestate/global_data.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "host/input.h"
 #include "host/window.h"
 #include "platform/display/surface.h"

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "host/codepage.h"
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"

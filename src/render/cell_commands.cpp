@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "script/cells.h"
 #include "script/interpreter.h"
 #include "script/operands.h"
-#include "shell/frame.h"
+#include "script/frame_state.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/display/surface.h"
 #include "render/cell_draw.h"
-#include "shell/frame.h"
+#include "script/frame_state.h"
 
 CompositorState Compositor;
 

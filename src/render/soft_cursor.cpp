@@ -6,7 +6,7 @@
 #include "render/compositor.h"
 #include "render/kernels/kernels.h"
 #include "shell/cursor.h"
-#include "shell/frame.h"
+#include "script/frame_state.h"
 #include "shell/input.h"
 #include "text/msg_keys.h"
 

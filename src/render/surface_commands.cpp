@@ -6,7 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "platform/display/blend_load.h"
 #include "platform/display/copy.h"
 #include "platform/display/loader.h"

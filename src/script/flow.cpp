@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "script/command_table.h"
 #include "script/interpreter.h"
 #include "script/math.h"
 #include "script/slots.h"
-#include "shell/frame.h"
+#include "script/frame_state.h"
 
 namespace {
 

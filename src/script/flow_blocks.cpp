@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "host/clock.h"
 #include "platform/files/resolve.h"
 #include "script/flow.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "script/interpreter.h"
 #include "script/slots.h"
 

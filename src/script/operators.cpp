@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "script/math.h"
 #include "script/operands.h"
-#include "shell/input.h"
+#include "script/input_state.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "gamestate/app_info.h"
 #include "gamestate/global_data.h"
 #include "gamestate/popup.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "host/clock.h"
 #include "host/codepage.h"
 #include "host/instance.h"

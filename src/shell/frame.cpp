@@ -2,7 +2,7 @@
 #include "shell/frame.h"
 
 #include "gamestate/global_data.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "host/clock.h"
 #include "host/window.h"
 #include "platform/display/display.h"
@@ -12,7 +12,6 @@
 #include "shell/services.h"
 #include "sound/dsl.h"
 
-FrameState Frame;
 
 int32_t APPframeTicks(uint32_t now) {
   FrameState& f = Frame;

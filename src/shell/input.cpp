@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "gamestate/choices.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "host/clock.h"
 #include "host/input.h"
 #include "script/engine_flags.h"
@@ -16,7 +16,6 @@
 #include "shell/window.h"
 #include "text/msg_keys.h"
 
-InputState Input;
 
 // ---- tables
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "host/cursor.h"
 #include "platform/display/surface.h"
 #include "script/flow.h"

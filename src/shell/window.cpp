@@ -3,7 +3,7 @@
 
 #include "gamestate/global_data.h"
 #include "gamestate/popup.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "host/codepage.h"
 #include "platform/display/display.h"
 #include "platform/display/surface.h"

@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "gamestate/file_registry.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "sound/dsl.h"
 #include "sound/ogg_stream.h"
 #include "sound/sound.h"

@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "gamestate/page_state.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "gamestate/settings.h"
 #include "sound/dsl.h"
 #include "sound/movie.h"

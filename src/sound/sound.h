@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 
 #include "host/window.h"
 

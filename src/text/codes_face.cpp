@@ -5,7 +5,7 @@
 
 #include "gamestate/global_data.h"
 #include "gamestate/page_state.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "gamestate/settings.h"
 #include "platform/display/pattern.h"
 #include "script/interpreter.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "gamestate/global_data.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "host/codepage.h"
 #include "platform/display/pattern.h"
 #include "render/cell_draw.h"

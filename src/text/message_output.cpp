@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "gamestate/page_state.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "host/codepage.h"
 #include "script/interpreter.h"
 #include "script/operands.h"
-#include "shell/frame.h"
-#include "shell/input.h"
+#include "script/frame_state.h"
+#include "script/input_state.h"
 #include "text/msg_keys.h"
 #include "text/msg_window.h"
 #include "text/renderer.h"

@@ -3,11 +3,11 @@
 #include "text/msg_commands.h"
 
 #include "gamestate/global_data.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "gamestate/settings.h"
 #include "script/interpreter.h"
 #include "script/operands.h"
-#include "shell/frame.h"
+#include "script/frame_state.h"
 #include "text/characters.h"
 #include "text/msg_keys.h"
 #include "text/msg_window.h"

@@ -4,7 +4,7 @@
 #include "render/kernels/kernels.h"
 #include "script/interpreter.h"
 #include "script/operands.h"
-#include "shell/input.h"
+#include "script/input_state.h"
 #include "text/msg_keys.h"
 
 TextState Text;

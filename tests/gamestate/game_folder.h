@@ -12,7 +12,7 @@
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
 #include "gamestate/page_index.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "gamestate/restore_lists.h"
 #include "platform/files/paths.h"
 #include "platform/files/scrambler.h"

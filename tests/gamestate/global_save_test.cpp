@@ -6,7 +6,7 @@
 
 #include "game_folder.h"
 #include "gamestate/global_data.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "platform/files/scrambler.h"
 
 namespace {

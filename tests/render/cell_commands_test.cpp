@@ -1,5 +1,5 @@
 // Cell creation and sprite-property commands, run from compiled scripts.
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "render/cell_commands.h"
 #include "render_fixture.h"
 

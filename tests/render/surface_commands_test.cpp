@@ -1,5 +1,5 @@
 // Surface commands with their name table, and the two surface copies.
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "render_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "script/command_table.h"
 #include "script/flow.h"
 #include "script/interpreter.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "script/command_table.h"
 #include "script/interpreter.h"
 #include "script/math.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/services.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "host/input.h"
 #include "script/engine_flags.h"
 #include "script/interpreter.h"

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "host/input.h"
 #include "script/engine_flags.h"
 #include "shell/app.h"

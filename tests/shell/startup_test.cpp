@@ -8,7 +8,7 @@
 
 #include "gamestate/global_data.h"
 #include "gamestate/popup.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "shell/app.h"
 #include "shell/services.h"
 #include "support/recording_services.h"

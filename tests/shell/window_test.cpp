@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "gamestate/global_data.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "platform/display/display.h"
 #include "platform/display/loader.h"
 #include "platform/display/surface.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "script/engine_flags.h"
 #include "script/interpreter.h"
 #include "shell/app.h"

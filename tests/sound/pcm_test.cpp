@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gamestate/file_registry.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "gamestate/settings.h"
 #include "sound/dsl.h"
 #include "sound/mixer.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "gamestate/file_registry.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "gamestate/settings.h"
 #include "sound/dsl.h"
 #include "sound/ogg_stream.h"

@@ -5,7 +5,7 @@
 
 #include "gamestate/global_data.h"
 #include "gamestate/popup.h"
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "platform/display/display.h"
 #include "render/compositor.h"
 #include "shell/app.h"

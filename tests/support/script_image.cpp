@@ -7,7 +7,7 @@
 #include <fstream>
 #include <map>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "script/command_table.h"
 #include "script/interpreter.h"
 #include "script/math.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gamestate/registers.h"
+#include "script/register_file.h"
 #include "platform_display/fixtures.h"
 #include "platform/display/pattern.h"
 #include "platform/display/picture.h"
