@@ -73,10 +73,6 @@ extern InterpState Interp;
 // Shows a script error that stops the story; tests put a recorder in its place.
 using ScriptErrorBox = void (*)(const char* text);
 extern ScriptErrorBox SCRerrorBoxHook;
-void SCRerrorBox(const char* text);
-
-// True while the replay guard holds: a history page is re-run by the running thread.
-bool SCRreplayGuard();
 
 void SCRinit();
 // Starts the main script thread on the named script; 0 when it cannot be started.

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "script/command_api.h"
 #include "script/instruction.h"
 
 enum : int32_t { THREAD_LOCAL_COUNT = 64 };
@@ -15,16 +16,6 @@ ArgCursor* SCRargRaw(ArgCursor* cursor, Instruction* out);
 ArgCursor* SCRpushInt(ArgCursor* cursor, int32_t value);
 ArgCursor* SCRpushRegRef(ArgCursor* cursor, int32_t n);
 ArgCursor* SCRpushLocalRef(ArgCursor* cursor, int32_t n);
-
-// An operand's value as an integer by its type; 0 when it has none (a string), and out is
-// left alone then.
-int SCRoperandInt(const Instruction& ins, int32_t* out);
-// An operand as text, by the rules of SCRargString; 0 when it gives none.
-int SCRoperandString(const Instruction& ins, char* buffer, int32_t capacity);
-
-// Thread local n of the running thread; 0 when n lies outside 0..63.
-int SCRgetLocal(int32_t n, int32_t* out);
-int SCRsetLocal(int32_t n, int32_t value);
 
 // Run functions of the statement end, grouping, indexing and the two reference operators.
 void SCRrunEnd(ArgCursor* cursor);

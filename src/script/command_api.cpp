@@ -1,0 +1,34 @@
+// The narrow API of run functions over the interpreter's state.
+#include "script/command_api.h"
+
+#include "script/interpreter.h"
+#include "script/operands.h"
+
+void SCRreadArg(ArgCursor* cursor, int32_t& out) { SCRargInt(cursor, &out); }
+void SCRreadArg(ArgCursor* cursor, ArgText out) { SCRargString(cursor, out.buffer, out.capacity); }
+void SCRreadArg(ArgCursor* cursor, ArgSkip) { SCRargRaw(cursor, nullptr); }
+void SCRreadArg(ArgCursor* cursor, Instruction& out) { SCRargRaw(cursor, &out); }
+
+void SCRskipRest(ArgCursor* cursor) {
+  while (SCRargsLeft(cursor) > 0) SCRargRaw(cursor, nullptr);
+}
+
+void SCRresultInt(ArgCursor* cursor, int32_t value) { SCRpushInt(cursor, value); }
+void SCRresultRegRef(ArgCursor* cursor, int32_t n) { SCRpushRegRef(cursor, n); }
+void SCRresultLocalRef(ArgCursor* cursor, int32_t n) { SCRpushLocalRef(cursor, n); }
+
+void SCRstepWait() { Interp.StepFlags |= STEP_WAIT; }
+void SCRstepRepeat() { Interp.StepFlags |= STEP_REPEAT; }
+void SCRstepEndThread() { Interp.StepFlags |= STEP_THREAD_END; }
+void SCRstepYield() { Interp.StepFlags |= STEP_YIELD; }
+
+Cell* SCRthreadCell() { return Interp.CurThreadCell; }
+int32_t SCRthreadId() { return Interp.CurThreadId; }
+
+bool SCRthreadRunning(int32_t cell) {
+  for (int32_t i = 0; i < Interp.ThreadCount; ++i)
+    if (Interp.ThreadList[i] == cell) return true;
+  return false;
+}
+
+void SCRstopThread(int32_t cell) { CELstopScript(cell); }

@@ -1,0 +1,84 @@
+// What a run function may use of the script core: its operands and results, the registers,
+// the replay guard, the error box, the step flags, the running thread and the cell threads.
+// The scheduler's own tables stay behind script/interpreter.h.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "script/cells.h"
+#include "script/instruction.h"
+#include "script/register_file.h"
+
+// ---- Operands
+// SCRreadArgs(cursor, cell, x, y, SCRtext(name)) reads the next operands in order into named
+// destinations. A destination whose operand is used up keeps the value it had, so a caller's
+// initial value is the operand's default; SCRskip passes over an operand.
+struct ArgText {
+  char* buffer;
+  int32_t capacity;  // the text is cut to capacity - 1 bytes and ends with a NUL
+};
+template <size_t N>
+ArgText SCRtext(char (&buffer)[N]) {
+  return ArgText{buffer, static_cast<int32_t>(N)};
+}
+inline ArgText SCRtext(char* buffer, int32_t capacity) { return ArgText{buffer, capacity}; }
+struct ArgSkip {};
+inline constexpr ArgSkip SCRskip{};
+
+void SCRreadArg(ArgCursor* cursor, int32_t& out);
+void SCRreadArg(ArgCursor* cursor, ArgText out);
+void SCRreadArg(ArgCursor* cursor, ArgSkip);
+// The operand itself, unread: its type tells a register reference from a value.
+void SCRreadArg(ArgCursor* cursor, Instruction& out);
+
+template <typename... Dest>
+void SCRreadArgs(ArgCursor* cursor, Dest&&... dest) {
+  (SCRreadArg(cursor, std::forward<Dest>(dest)), ...);
+}
+// Operands not read yet.
+inline int32_t SCRargsLeft(const ArgCursor* cursor) {
+  return cursor && cursor->next < cursor->count ? cursor->count - cursor->next : 0;
+}
+// Passes over every operand not read yet.
+void SCRskipRest(ArgCursor* cursor);
+
+// An operand's value as an integer or as text by the rules above; 0 when it gives none.
+int SCRoperandInt(const Instruction& ins, int32_t* out);
+int SCRoperandString(const Instruction& ins, char* buffer, int32_t capacity);
+
+// ---- Results
+void SCRresultInt(ArgCursor* cursor, int32_t value);
+void SCRresultRegRef(ArgCursor* cursor, int32_t n);
+void SCRresultLocalRef(ArgCursor* cursor, int32_t n);
+
+// ---- The replay guard: true while a history page is re-run by the running thread, when a
+// command must change nothing.
+bool SCRreplayGuard();
+
+// ---- The error box of a script error that stops the story.
+void SCRerrorBox(const char* text);
+
+// ---- Step flags of the running statement
+// Yield the tick and run this statement again next tick.
+void SCRstepWait();
+// Run this statement again at once, in the same tick.
+void SCRstepRepeat();
+// End the running thread after this statement.
+void SCRstepEndThread();
+// Yield the tick and go on with the next statement.
+void SCRstepYield();
+
+// ---- The running thread
+// Its cell (null between threads) and its id (the cell number; -1 between threads).
+Cell* SCRthreadCell();
+int32_t SCRthreadId();
+// Thread local n of the running thread; 0 when n lies outside 0..63.
+int SCRgetLocal(int32_t n, int32_t* out);
+int SCRsetLocal(int32_t n, int32_t value);
+
+// ---- Cell threads
+// True when the cell's script thread is in the thread list.
+bool SCRthreadRunning(int32_t cell);
+// Stops the cell's thread (every thread for -1) and takes it out of the thread list.
+void SCRstopThread(int32_t cell);
