@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "tools/tool.h"
 
 namespace {
@@ -48,6 +49,7 @@ int TOOLfail(const std::string& message) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
+  ENGsetUp();
   const std::string_view name = argv[1];
   std::vector<std::string_view> args(argv + 2, argv + argc);
   for (const CommandRow& c : kCommands)

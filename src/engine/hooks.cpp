@@ -1,0 +1,4 @@
+// The hooks through which a lower layer reaches a higher one, installed in one place.
+#include "engine/engine.h"
+
+void ENGinstallHooks() {}
