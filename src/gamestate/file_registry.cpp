@@ -8,8 +8,7 @@
 #include "gamestate/registers.h"
 #include "host/codepage.h"
 #include "platform/files/paths.h"
-#include "script/interpreter.h"
-#include "script/operands.h"
+#include "script/command_api.h"
 
 FileRegistryState FileRegistry;
 
@@ -135,7 +134,7 @@ namespace {
 // The match values that follow the mask: as many as the statement gives, at most eight.
 size_t readValues(ArgCursor* cursor, int32_t (&values)[FREG_NUMBER_COUNT]) {
   size_t n = 0;
-  while (cursor->next < cursor->count && n < FREG_NUMBER_COUNT) SCRargInt(cursor, &values[n++]);
+  while (SCRargsLeft(cursor) > 0 && n < FREG_NUMBER_COUNT) SCRreadArg(cursor, values[n++]);
   return n;
 }
 
@@ -144,14 +143,14 @@ size_t readValues(ArgCursor* cursor, int32_t (&values)[FREG_NUMBER_COUNT]) {
 void FREGrunFileSet(ArgCursor* cursor) {
   int32_t key = 0;
   char name[4 * FREG_NAME_BYTES] = {};
-  SCRargString(SCRargInt(cursor, &key), name, sizeof name);
+  SCRreadArgs(cursor, key, SCRtext(name));
   int32_t numbers[FREG_NUMBER_COUNT] = {};
   const size_t numberCount = readValues(cursor, numbers);
   char texts[FREG_TEXT_COUNT][FREG_TEXT_BYTES] = {};
   std::string_view views[FREG_TEXT_COUNT];
   size_t textCount = 0;
-  while (cursor->next < cursor->count && textCount < FREG_TEXT_COUNT) {
-    SCRargString(cursor, texts[textCount], FREG_TEXT_BYTES);
+  while (SCRargsLeft(cursor) > 0 && textCount < FREG_TEXT_COUNT) {
+    SCRreadArg(cursor, SCRtext(texts[textCount]));
     views[textCount] = texts[textCount];
     ++textCount;
   }
@@ -161,7 +160,7 @@ void FREGrunFileSet(ArgCursor* cursor) {
 
 void FREGrunFileNum(ArgCursor* cursor) {
   int32_t reg = -1, mask = 0;
-  SCRargInt(SCRargInt(cursor, &reg), &mask);
+  SCRreadArgs(cursor, reg, mask);
   int32_t values[FREG_NUMBER_COUNT] = {};
   const size_t n = readValues(cursor, values);
   if (SCRreplayGuard()) return;
@@ -170,7 +169,7 @@ void FREGrunFileNum(ArgCursor* cursor) {
 
 void FREGrunFileVal(ArgCursor* cursor) {
   int32_t reg = -1, nth = 0, mask = 0;
-  SCRargInt(SCRargInt(SCRargInt(cursor, &reg), &nth), &mask);
+  SCRreadArgs(cursor, reg, nth, mask);
   int32_t values[FREG_NUMBER_COUNT] = {};
   const size_t n = readValues(cursor, values);
   if (SCRreplayGuard()) return;
@@ -179,7 +178,7 @@ void FREGrunFileVal(ArgCursor* cursor) {
 
 void FREGrunFileStr(ArgCursor* cursor) {
   int32_t reg = -1, nth = 0, text = 0, mask = 0;
-  SCRargInt(SCRargInt(SCRargInt(SCRargInt(cursor, &reg), &nth), &text), &mask);
+  SCRreadArgs(cursor, reg, nth, text, mask);
   int32_t values[FREG_NUMBER_COUNT] = {};
   const size_t n = readValues(cursor, values);
   if (SCRreplayGuard()) return;
@@ -188,7 +187,7 @@ void FREGrunFileStr(ArgCursor* cursor) {
 
 void FREGrunFileReset(ArgCursor* cursor) {
   int32_t key = 0;
-  SCRargInt(cursor, &key);
+  SCRreadArgs(cursor, key);
   if (SCRreplayGuard()) return;
   FREGcmdFileReset(key);
 }

@@ -13,8 +13,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
 #include "platform/files/scrambler.h"
-#include "script/interpreter.h"
-#include "script/operands.h"
+#include "script/command_api.h"
 
 SaveNamingState SaveNames;
 GlobalDataState GlobalData;
@@ -347,8 +346,7 @@ void SAVrunFNameSet(ArgCursor* cursor) {
   int32_t kind = -1;
   char folder[kNameTextBytes] = {}, name[kNameTextBytes] = {}, extension[kNameTextBytes] = {};
   char magic[kNameTextBytes] = {};
-  SCRargString(SCRargString(SCRargInt(cursor, &kind), folder, sizeof folder), name, sizeof name);
-  SCRargString(SCRargString(cursor, extension, sizeof extension), magic, sizeof magic);
+  SCRreadArgs(cursor, kind, SCRtext(folder), SCRtext(name), SCRtext(extension), SCRtext(magic));
   if (SCRreplayGuard()) return;
   SAVcmdFNameSet(kind, folder, name, extension, magic);
 }
@@ -365,35 +363,35 @@ void SAVrunLoadGbl(ArgCursor*) {
 
 void SAVrunGblFlgGet(ArgCursor* cursor) {
   int32_t reg = -1, flag = -1;
-  SCRargInt(SCRargInt(cursor, &reg), &flag);
+  SCRreadArgs(cursor, reg, flag);
   if (SCRreplayGuard()) return;
   SAVcmdGblFlgGet(reg, flag);
 }
 
 void SAVrunGblFlgSet(ArgCursor* cursor) {
   int32_t flag = -1, value = 1;
-  SCRargInt(SCRargInt(cursor, &flag), &value);
+  SCRreadArgs(cursor, flag, value);
   if (SCRreplayGuard()) return;
   SAVcmdGblFlgSet(flag, value);
 }
 
 void SAVrunGblFlgMsk(ArgCursor* cursor) {
   int32_t flag = -1;
-  SCRargInt(cursor, &flag);
+  SCRreadArgs(cursor, flag);
   if (SCRreplayGuard()) return;
   SAVcmdGblFlgMsk(flag);
 }
 
 void SAVrunGblValGet(ArgCursor* cursor) {
   int32_t reg = -1, number = -1, count = 0;
-  SCRargInt(SCRargInt(SCRargInt(cursor, &reg), &number), &count);
+  SCRreadArgs(cursor, reg, number, count);
   if (SCRreplayGuard()) return;
   SAVcmdGblValGet(reg, number, count);
 }
 
 void SAVrunGblValSet(ArgCursor* cursor) {
   int32_t number = -1, reg = -1, count = 0;
-  SCRargInt(SCRargInt(SCRargInt(cursor, &number), &reg), &count);
+  SCRreadArgs(cursor, number, reg, count);
   if (SCRreplayGuard()) return;
   SAVcmdGblValSet(number, reg, count);
 }

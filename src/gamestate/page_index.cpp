@@ -9,9 +9,9 @@
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
 #include "platform/files/resolve.h"
+#include "script/command_api.h"
 #include "script/command_table.h"
 #include "script/engine_flags.h"
-#include "script/interpreter.h"
 #include "script/slots.h"
 
 PageIndexState PageIndex;

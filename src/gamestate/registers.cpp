@@ -9,9 +9,8 @@
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
 #include "platform/files/resolve.h"
+#include "script/command_api.h"
 #include "script/command_table.h"
-#include "script/interpreter.h"
-#include "script/operands.h"
 
 namespace {
 
@@ -117,10 +116,10 @@ void REGformatNumber(char* out, size_t capacity, int32_t value, int32_t fullWidt
 
 void REGcmdRegSet(ArgCursor* cursor) {
   int32_t reg = 0;
-  SCRargInt(cursor, &reg);
-  for (int64_t r = reg; cursor->next < cursor->count; ++r) {
+  SCRreadArgs(cursor, reg);
+  for (int64_t r = reg; SCRargsLeft(cursor) > 0; ++r) {
     int32_t v = r >= 0 && r < REG_COUNT ? Registers.RegisterFile[r] : 0;
-    SCRargInt(cursor, &v);
+    SCRreadArg(cursor, v);
     if (r >= 0 && r < REG_COUNT) REGset(static_cast<int32_t>(r), v);
   }
 }
@@ -128,14 +127,13 @@ void REGcmdRegSet(ArgCursor* cursor) {
 void REGcmdRegSetStr(ArgCursor* cursor) {
   int32_t reg = 0, count = 0;
   char text[260] = {};
-  SCRargString(SCRargInt(SCRargInt(cursor, &reg), &count), text, sizeof text);
+  SCRreadArgs(cursor, reg, count, SCRtext(text));
   REGstoreText(reg, count, text, sizeof text);
 }
 
 void REGcmdRegSetNum(ArgCursor* cursor) {
   int32_t reg = 0, count = 0, fullWidth = 0, width = 0, radix = 10, isSigned = 0, value = 0;
-  SCRargInt(SCRargInt(SCRargInt(cursor, &reg), &count), &fullWidth);
-  SCRargInt(SCRargInt(SCRargInt(SCRargInt(cursor, &width), &radix), &isSigned), &value);
+  SCRreadArgs(cursor, reg, count, fullWidth, width, radix, isSigned, value);
   char text[68] = {};
   REGformatNumber(text, sizeof text, value, fullWidth, width, radix, isSigned);
   REGstoreText(reg, count, text, sizeof text);
@@ -144,7 +142,7 @@ void REGcmdRegSetNum(ArgCursor* cursor) {
 void REGcmdRegLoad(ArgCursor* cursor) {
   int32_t reg = 0, count = 0;
   char file[260] = {};
-  SCRargString(SCRargInt(SCRargInt(cursor, &reg), &count), file, sizeof file);
+  SCRreadArgs(cursor, reg, count, SCRtext(file));
   const int64_t maxBytes = count > 0 ? static_cast<int64_t>(count) * 4 : 0;
   REGloadFile(reg, maxBytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(maxBytes), file, 0);
 }
@@ -183,9 +181,9 @@ bool formatPiece(std::string& out, const std::string& piece, ArgCursor* cursor) 
   const std::string rest = piece.substr(i + 1);
   const bool isInt = std::strchr("Xcdiux", conv) != nullptr;
   if (!isInt && conv != 's') return false;
-  if (cursor->next >= cursor->count) return false;
+  if (SCRargsLeft(cursor) == 0) return false;
   Instruction value{};
-  SCRargRaw(cursor, &value);
+  SCRreadArg(cursor, value);
   format += conv;
   char buf[4200];
   if (isInt) {
@@ -210,7 +208,7 @@ bool formatPiece(std::string& out, const std::string& piece, ArgCursor* cursor) 
 void REGcmdRegPrintf(ArgCursor* cursor) {
   int32_t reg = 0, count = 0;
   char format[kPrintfLimit] = {};
-  SCRargString(SCRargInt(SCRargInt(cursor, &reg), &count), format, sizeof format);
+  SCRreadArgs(cursor, reg, count, SCRtext(format));
   std::string out;
   const size_t len = std::strlen(format);
   size_t i = 0;
@@ -241,7 +239,7 @@ void REGcmdRegPrintf(ArgCursor* cursor) {
 
 void REGcmdRegCopy(ArgCursor* cursor) {
   int32_t dst = 0, src = 0, count = 0;
-  SCRargInt(SCRargInt(SCRargInt(cursor, &dst), &src), &count);
+  SCRreadArgs(cursor, dst, src, count);
   for (int64_t k = 0; k < count; ++k) {
     const int64_t s = src + k, d = dst + k;
     if (s < 0 || s >= REG_COUNT || d < 0 || d >= REG_COUNT) continue;
@@ -251,7 +249,7 @@ void REGcmdRegCopy(ArgCursor* cursor) {
 
 void REGcmdRegFill(ArgCursor* cursor) {
   int32_t dst = 0, count = 0, value = 0;
-  SCRargInt(SCRargInt(SCRargInt(cursor, &dst), &count), &value);
+  SCRreadArgs(cursor, dst, count, value);
   for (int64_t k = 0; k < count; ++k) {
     const int64_t d = dst + k;
     if (d >= 0 && d < REG_COUNT) Registers.RegisterFile[d] = value;
@@ -260,15 +258,14 @@ void REGcmdRegFill(ArgCursor* cursor) {
 
 void REGcmdRegStrLen(ArgCursor* cursor) {
   int32_t dst = -1, src = -1;
-  SCRargInt(SCRargInt(cursor, &dst), &src);
+  SCRreadArgs(cursor, dst, src);
   if (dst < 0 || dst >= REG_COUNT || src < 0 || src >= REG_COUNT) return;
   REGset(dst, REGtextLength(src));
 }
 
 void REGcmdRegStrCut(ArgCursor* cursor) {
   int32_t dst = 0, count = 0, src = -1, mode = 0, start = 0, length = 0;
-  SCRargInt(SCRargInt(SCRargInt(cursor, &dst), &count), &src);
-  SCRargInt(SCRargInt(SCRargInt(cursor, &mode), &start), &length);
+  SCRreadArgs(cursor, dst, count, src, mode, start, length);
   if (count < 1) return;
   static char text[kTableBytes + 1];
   if (!REGreadText(src, text, sizeof text)) text[0] = 0;
@@ -307,7 +304,7 @@ struct Place {
   int32_t number;
   bool valid() const {
     switch (kind) {
-      case 1: return Interp.CurThreadCell && number >= 0 && number < 4;
+      case 1: return SCRthreadCell() && number >= 0 && number < 4;
       case 2: return number >= 0 && number < THREAD_LOCAL_COUNT;
       case 3: return true;
       default: return number >= 0 && number < REG_COUNT;
@@ -316,7 +313,7 @@ struct Place {
   int32_t read() const {
     int32_t v = 0;
     switch (kind) {
-      case 1: return Interp.CurThreadCell->work[number];
+      case 1: return SCRthreadCell()->work[number];
       case 2: SCRgetLocal(number, &v); return v;
       case 3: return number;
       default: return Registers.RegisterFile[number];
@@ -324,7 +321,7 @@ struct Place {
   }
   void write(int32_t v) const {
     switch (kind) {
-      case 1: Interp.CurThreadCell->work[number] = v; break;
+      case 1: SCRthreadCell()->work[number] = v; break;
       case 2: SCRsetLocal(number, v); break;
       case 3: break;
       default: Registers.RegisterFile[number] = v;
@@ -338,7 +335,7 @@ int placeKind(uint32_t bits) { return bits <= 3 ? static_cast<int>(bits) : 0; }
 
 void REGcmdRegCalc(ArgCursor* cursor) {
   int32_t dst = 0, src = 0, flagsWord = 0;
-  SCRargInt(SCRargInt(SCRargInt(cursor, &dst), &src), &flagsWord);
+  SCRreadArgs(cursor, dst, src, flagsWord);
   const uint32_t flags = static_cast<uint32_t>(flagsWord);
   const uint32_t op = flags & 0xFF;
   const Place d{placeKind((flags >> 24) & 0xF), dst}, s{placeKind((flags >> 16) & 0xF), src};

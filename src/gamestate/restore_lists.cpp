@@ -2,8 +2,7 @@
 // and the surface log kept for each registered surface.
 #include "gamestate/restore_lists.h"
 
-#include "script/interpreter.h"
-#include "script/operands.h"
+#include "script/command_api.h"
 
 RestoreListsState RestoreLists;
 SurfOpLogState SurfOpLog;
@@ -73,7 +72,7 @@ namespace {
 template <void (*Command)(int32_t)>
 void runOne(ArgCursor* cursor) {
   int32_t number = 0;
-  SCRargInt(cursor, &number);
+  SCRreadArgs(cursor, number);
   if (SCRreplayGuard()) return;
   Command(number);
 }

@@ -70,6 +70,7 @@ void SCRstepEndThread();
 void SCRstepYield();
 
 // ---- The running thread
+enum : int32_t { THREAD_LOCAL_COUNT = 64 };
 // Its cell (null between threads) and its id (the cell number; -1 between threads).
 Cell* SCRthreadCell();
 int32_t SCRthreadId();

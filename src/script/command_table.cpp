@@ -518,8 +518,8 @@ void SCRrunNothing(ArgCursor*) {}
 void SCRrunNotBuilt(ArgCursor* cursor) {
   const int32_t index = Interp.CurCommand;
   const int32_t results = index >= 0 && index < COMMAND_COUNT ? CommandTable[index].results : 0;
-  while (cursor->next < cursor->count) SCRargRaw(cursor, nullptr);
-  for (int32_t i = 0; i < results; ++i) SCRpushInt(cursor, 0);
+  SCRskipRest(cursor);
+  for (int32_t i = 0; i < results; ++i) SCRresultInt(cursor, 0);
 }
 
 void SCRdebugLog(int32_t, int32_t, const char*, ...) {}

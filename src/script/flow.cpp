@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "script/register_file.h"
+#include "script/command_api.h"
 #include "script/command_table.h"
 #include "script/interpreter.h"
 #include "script/math.h"
@@ -58,9 +59,9 @@ bool localJump(const char* label, int report) {
 
 void copyArgs(ArgCursor* cursor, int32_t base) {
   // REGset stores nothing beyond register 4999.
-  for (int64_t r = base; cursor->next < cursor->count; ++r) {
+  for (int64_t r = base; SCRargsLeft(cursor) > 0; ++r) {
     int32_t v = 0;
-    SCRargInt(cursor, &v);
+    SCRreadArg(cursor, v);
     if (r >= 0 && r < REG_COUNT) REGset(static_cast<int32_t>(r), v);
   }
 }
@@ -95,13 +96,13 @@ int32_t SCRcallStackOf(int32_t thread) {
 
 void SCRcmdConnect(ArgCursor* cursor) {
   char file[kTextSize] = {};
-  SCRargString(cursor, file, sizeof file);
+  SCRreadArgs(cursor, SCRtext(file));
   char name[kTextSize];
   scriptFileName(name, file);
   copyText(Interp.CurScriptName, sizeof Interp.CurScriptName, name);
   const int32_t slot = SCRload(-1, name);
   if (!slot) return;
-  if (Interp.CurThreadId == CELL_MAIN_SCRIPT) {
+  if (SCRthreadId() == CELL_MAIN_SCRIPT) {
     Interp.CurScriptSlot = slot;
     localJump(nullptr, 1);
     return;
@@ -115,23 +116,21 @@ void SCRcmdConnect(ArgCursor* cursor) {
 
 void SCRcmdJump(ArgCursor* cursor) {
   char label[256] = {};
-  SCRargString(cursor, label, sizeof label);
+  SCRreadArgs(cursor, SCRtext(label));
   localJump(label, 1);
 }
 
 void SCRcmdExtJump(ArgCursor* cursor) {
   char file[kTextSize] = {}, label[256] = {};
-  SCRargString(SCRargString(cursor, file, sizeof file), label, sizeof label);
-  if (SCRthreadExtJump(Interp.CurThreadId, file, label) >= 0) Interp.StepFlags |= STEP_JUMP;
+  SCRreadArgs(cursor, SCRtext(file), SCRtext(label));
+  if (SCRthreadExtJump(SCRthreadId(), file, label) >= 0) Interp.StepFlags |= STEP_JUMP;
 }
 
 void SCRcmdForceJump(ArgCursor* cursor) {
   int32_t mode = 0, slot = -1, thread = CELL_MAIN_SCRIPT, mask = 0;
   char file[kTextSize] = {}, label[256] = {};
-  SCRargInt(SCRargInt(SCRargInt(cursor, &mode), &slot), &thread);
-  SCRargString(SCRargString(cursor, file, sizeof file), label, sizeof label);
-  SCRargInt(cursor, &mask);
-  while (cursor->next < cursor->count) SCRargRaw(cursor, nullptr);
+  SCRreadArgs(cursor, mode, slot, thread, SCRtext(file), SCRtext(label), mask);
+  SCRskipRest(cursor);
   if (slot < 0 || slot >= FORCE_JUMP_SLOTS) return;
   ForceJumpSlot& fj = Interp.ForceJumpSlots[slot];
   if (mode == 1) {
@@ -148,8 +147,8 @@ void SCRcmdForceJump(ArgCursor* cursor) {
 
 void SCRcmdCall(ArgCursor* cursor) {
   char label[256] = {};
-  SCRargString(cursor, label, sizeof label);
-  const int32_t stack = SCRcallStackOf(Interp.CurThreadId);
+  SCRreadArgs(cursor, SCRtext(label));
+  const int32_t stack = SCRcallStackOf(SCRthreadId());
   if (stackFull(stack)) {
     SCRerrorBox("Call stack over.\n");
     Interp.StepFlags |= STEP_FATAL;
@@ -161,8 +160,8 @@ void SCRcmdCall(ArgCursor* cursor) {
 
 void SCRcmdExtCall(ArgCursor* cursor) {
   char file[kTextSize] = {}, label[256] = {};
-  SCRargString(SCRargString(cursor, file, sizeof file), label, sizeof label);
-  if (stackFull(SCRcallStackOf(Interp.CurThreadId))) {
+  SCRreadArgs(cursor, SCRtext(file), SCRtext(label));
+  if (stackFull(SCRcallStackOf(SCRthreadId()))) {
     SCRerrorBox("Call stack over.\n");
     Interp.StepFlags |= STEP_FATAL;
     return;
@@ -173,7 +172,7 @@ void SCRcmdExtCall(ArgCursor* cursor) {
 }
 
 void SCRcmdReturn(ArgCursor*) {
-  const int32_t stack = SCRcallStackOf(Interp.CurThreadId);
+  const int32_t stack = SCRcallStackOf(SCRthreadId());
   if (depthOf(stack) <= 0) {
     SCRerrorBox("Call stack under.\n");
     Interp.StepFlags |= STEP_FATAL;
@@ -186,7 +185,7 @@ void SCRcmdReturn(ArgCursor*) {
   Interp.CurScriptSlot = slot;
   // An offset off the instruction grid leaves the code, which ends the thread.
   Interp.StatementPc = frame.offset >= 0 && frame.offset % 8 == 0 ? frame.offset / 8 : -1;
-  setThreadScript(Interp.CurThreadCell, slot);
+  setThreadScript(SCRthreadCell(), slot);
   Interp.StepFlags |= STEP_JUMP;
 }
 
@@ -197,7 +196,7 @@ void SCRcmdClrRet(ArgCursor*) {
 void SCRcmdGetLabel(ArgCursor* cursor) {
   char label[256] = {};
   int32_t nameReg = -1, offsetReg = -1;
-  SCRargInt(SCRargInt(SCRargString(cursor, label, sizeof label), &nameReg), &offsetReg);
+  SCRreadArgs(cursor, SCRtext(label), nameReg, offsetReg);
   const int32_t pc = SCRfindLabel(Interp.CurScriptSlot, label, 0);
   if (pc < 0) {
     if (offsetReg >= 0) REGset(offsetReg, -1);
@@ -211,7 +210,7 @@ void SCRcmdGetLabel(ArgCursor* cursor) {
 void SCRcmdGetExtLabel(ArgCursor* cursor) {
   char file[kTextSize] = {}, label[256] = {};
   int32_t offsetReg = -1;
-  SCRargInt(SCRargString(SCRargString(cursor, file, sizeof file), label, sizeof label), &offsetReg);
+  SCRreadArgs(cursor, SCRtext(file), SCRtext(label), offsetReg);
   const int32_t pc = SCRfindExtLabel(nullptr, -1, file, label, 0);
   if (offsetReg >= 0) REGset(offsetReg, pc >= 0 ? pc * 8 : -1);
 }
@@ -219,9 +218,9 @@ void SCRcmdGetExtLabel(ArgCursor* cursor) {
 void SCRcmdCallSub(ArgCursor* cursor) {
   char label[256] = {};
   int32_t base = 2100;
-  SCRargInt(SCRargString(cursor, label, sizeof label), &base);
+  SCRreadArgs(cursor, SCRtext(label), base);
   copyArgs(cursor, base);
-  const int32_t stack = SCRcallStackOf(Interp.CurThreadId);
+  const int32_t stack = SCRcallStackOf(SCRthreadId());
   if (stackFull(stack)) {
     SCRdebugLog(0, 0, "CallSub stack overflow in [%s].\n", Interp.CurScriptName);
     return;
@@ -233,9 +232,9 @@ void SCRcmdCallSub(ArgCursor* cursor) {
 void SCRcmdExtCallSub(ArgCursor* cursor) {
   char file[kTextSize] = {}, label[256] = {};
   int32_t base = 2100;
-  SCRargInt(SCRargString(SCRargString(cursor, file, sizeof file), label, sizeof label), &base);
+  SCRreadArgs(cursor, SCRtext(file), SCRtext(label), base);
   copyArgs(cursor, base);
-  if (stackFull(SCRcallStackOf(Interp.CurThreadId))) {
+  if (stackFull(SCRcallStackOf(SCRthreadId()))) {
     SCRdebugLog(0, 0, "ExtCallSub stack overflow in [%s].\n", Interp.CurScriptName);
     return;
   }
@@ -246,8 +245,8 @@ void SCRcmdExtCallSub(ArgCursor* cursor) {
 
 void SCRcmdCallPop(ArgCursor* cursor) {
   int32_t count = 1, depthReg = -1, nameReg = -1, offsetReg = -1;
-  SCRargInt(SCRargInt(SCRargInt(SCRargInt(cursor, &count), &depthReg), &nameReg), &offsetReg);
-  const int32_t stack = SCRcallStackOf(Interp.CurThreadId);
+  SCRreadArgs(cursor, count, depthReg, nameReg, offsetReg);
+  const int32_t stack = SCRcallStackOf(SCRthreadId());
   int32_t& depth = depthOf(stack);
   int32_t frame = -1;
   if (count > 0) {
@@ -266,12 +265,12 @@ void SCRcmdCallPop(ArgCursor* cursor) {
 void SCRcmdCallPush(ArgCursor* cursor) {
   char file[kTextSize] = {};
   int32_t offset = 0;
-  SCRargInt(SCRargString(cursor, file, sizeof file), &offset);
+  SCRreadArgs(cursor, SCRtext(file), offset);
   char name[kTextSize];
   scriptFileName(name, file);
   const int32_t slot = SCRload(-1, name);
   if (!slot) return;
-  const int32_t stack = SCRcallStackOf(Interp.CurThreadId);
+  const int32_t stack = SCRcallStackOf(SCRthreadId());
   if (stackFull(stack)) return;
   CallFrame& f = Interp.CallStacks[stack][depthOf(stack)++];
   copyText(f.name, sizeof f.name, SCRslot(slot)->fileName);
@@ -281,8 +280,7 @@ void SCRcmdCallPush(ArgCursor* cursor) {
 void SCRcmdReserveJump(ArgCursor* cursor) {
   int32_t kind = 0, thread = -1;
   char file[kTextSize] = {}, label[256] = {};
-  SCRargInt(SCRargInt(cursor, &kind), &thread);
-  SCRargString(SCRargString(cursor, file, sizeof file), label, sizeof label);
+  SCRreadArgs(cursor, kind, thread, SCRtext(file), SCRtext(label));
   if (kind == 0) {
     if (thread == -2) {
       for (ReserveJumpSlot& r : Interp.ReserveJumpSlots) r = ReserveJumpSlot{};
@@ -374,9 +372,9 @@ int32_t SCRthreadExtCall(int32_t thread, const char* file, const char* label) {
 
 void SCRcmdWait(ArgCursor* cursor) {
   int32_t n = 0;
-  SCRargInt(cursor, &n);
+  SCRreadArgs(cursor, n);
   if (SCRreplayGuard()) return;
-  Cell* c = Interp.CurThreadCell;
+  Cell* c = SCRthreadCell();
   if (!c) return;
   if (n < 0) {
     c->waitMs = 0;
@@ -388,5 +386,5 @@ void SCRcmdWait(ArgCursor* cursor) {
     const int64_t ms = int64_t(n) * Frame.FramePeriodMs;
     c->waitMs = ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ms);
   }
-  if (c->waitMs > 0) Interp.StepFlags |= STEP_WAIT;
+  if (c->waitMs > 0) SCRstepWait();
 }

@@ -6,9 +6,9 @@
 #include "script/register_file.h"
 #include "host/clock.h"
 #include "platform/files/resolve.h"
+#include "script/command_api.h"
 #include "script/flow.h"
 #include "script/interpreter.h"
-#include "script/operands.h"
 #include "script/slots.h"
 #include "shell/frame.h"
 
@@ -71,10 +71,10 @@ bool localJump(const char* label) {
 
 void SCRcmdWaitR(ArgCursor* cursor) {
   int32_t n = 0;
-  SCRargInt(cursor, &n);
+  SCRreadArgs(cursor, n);
   if (SCRreplayGuard()) return;
   for (ReserveJumpSlot& r : Interp.ReserveJumpSlots) {
-    if ((r.kind != 1 && r.kind != 2) || r.thread != Interp.CurThreadId) continue;
+    if ((r.kind != 1 && r.kind != 2) || r.thread != SCRthreadId()) continue;
     const ReserveJumpSlot taken = r;
     r = ReserveJumpSlot{};
     if (taken.kind == 1) {
@@ -93,21 +93,21 @@ void SCRcmdWaitR(ArgCursor* cursor) {
 void SCRcmdIf(ArgCursor* cursor) {
   int32_t condition = 0;
   char label[256] = {};
-  SCRargString(SCRargInt(cursor, &condition), label, sizeof label);
+  SCRreadArgs(cursor, condition, SCRtext(label));
   if (condition) localJump(label);
 }
 
 void SCRcmdOn(ArgCursor* cursor) {
   int32_t n = -1;
-  SCRargInt(cursor, &n);
+  SCRreadArgs(cursor, n);
   char label[256] = {};
   bool found = false;
-  for (int32_t i = 0; cursor->next < cursor->count; ++i) {
+  for (int32_t i = 0; SCRargsLeft(cursor) > 0; ++i) {
     if (i == n) {
-      SCRargString(cursor, label, sizeof label);
+      SCRreadArg(cursor, SCRtext(label));
       found = true;
     } else {
-      SCRargRaw(cursor, nullptr);
+      SCRreadArg(cursor, SCRskip);
     }
   }
   if (found && label[0]) localJump(label);
@@ -115,39 +115,39 @@ void SCRcmdOn(ArgCursor* cursor) {
 
 void SCRcmdIf2(ArgCursor* cursor) {
   int32_t b = -1, condition = 0;
-  SCRargInt(SCRargInt(cursor, &b), &condition);
+  SCRreadArgs(cursor, b, condition);
   if (!condition) searchOwn(b, BLK_ELSE | BLK_ENDIF);
 }
 
 void SCRcmdElse(ArgCursor* cursor) {
   int32_t b = -1;
-  SCRargInt(cursor, &b);
+  SCRreadArgs(cursor, b);
   searchOwn(b, BLK_ENDIF);
 }
 
 void SCRcmdSwitch(ArgCursor* cursor) {
   int32_t b = -1, value = 0;
-  SCRargInt(SCRargInt(cursor, &b), &value);
+  SCRreadArgs(cursor, b, value);
   SwitchValue = value;
   searchOwn(b, BLK_CASE | BLK_ENDSWITCH);
 }
 
 void SCRcmdCase(ArgCursor* cursor) {
   int32_t b = -1, value = 0;
-  SCRargInt(SCRargInt(cursor, &b), &value);
+  SCRreadArgs(cursor, b, value);
   if (value != SwitchValue) searchOwn(b, BLK_CASE | BLK_ENDSWITCH);
 }
 
 void SCRcmdContinue(ArgCursor* cursor) {
   int32_t b = -1;
-  SCRargInt(cursor, &b);
+  SCRreadArgs(cursor, b);
   const int32_t depth = loopDepth(b);
   if (depth >= 0) search(b, depth, BLK_IF2 | BLK_SWITCH, false);
 }
 
 void SCRcmdBreak(ArgCursor* cursor) {
   int32_t b = -1;
-  SCRargInt(cursor, &b);
+  SCRreadArgs(cursor, b);
   const int32_t depth = loopDepth(b);
   if (depth < 0) return;
   // The next entry itself may be the end being looked for.
@@ -163,8 +163,8 @@ void SCRcmdBreak(ArgCursor* cursor) {
 void SCRcmdLoop(ArgCursor* cursor) {
   int32_t count = 0;
   char label[256] = {};
-  SCRargString(SCRargInt(cursor, &count), label, sizeof label);
-  Cell* c = Interp.CurThreadCell;
+  SCRreadArgs(cursor, count, SCRtext(label));
+  Cell* c = SCRthreadCell();
   if (!c) return;
   if (count < 0) {
     c->loopCount = 0;
@@ -196,8 +196,7 @@ void SCRcmdSkipReset(ArgCursor*) {
 void SCRcmdFileExist(ArgCursor* cursor) {
   int32_t reg = -1, mode = 0;
   char folder[256] = {}, file[260] = {};
-  SCRargInt(SCRargInt(cursor, &reg), &mode);
-  SCRargString(SCRargString(cursor, folder, sizeof folder), file, sizeof file);
+  SCRreadArgs(cursor, reg, mode, SCRtext(folder), SCRtext(file));
   if (SCRreplayGuard()) return;
   if (reg < 0 || reg >= REG_COUNT) return;
   char path[260];

@@ -155,26 +155,25 @@ void SCRrunEnd(ArgCursor*) { EvalStack.count = 0; }
 
 void SCRrunGroup(ArgCursor* cursor) {
   Instruction v{0, 0, OPND_INT, 0};
-  SCRargRaw(cursor, &v);
-  while (cursor->next < cursor->count) SCRargRaw(cursor, nullptr);
+  SCRreadArgs(cursor, v);
+  SCRskipRest(cursor);
   SCRevalPush(Instruction{v.flags, 0, v.type, v.value});
 }
 
 void SCRrunIndex(ArgCursor* cursor) {
   int32_t a = 0, i = 0;
-  SCRargInt(cursor, &a);
-  SCRargInt(cursor, &i);
-  SCRpushInt(cursor, static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(i)));
+  SCRreadArgs(cursor, a, i);
+  SCRresultInt(cursor, static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(i)));
 }
 
 void SCRrunLocalRef(ArgCursor* cursor) {
   int32_t n = 0;
-  SCRargInt(cursor, &n);
-  SCRpushLocalRef(cursor, n);
+  SCRreadArgs(cursor, n);
+  SCRresultLocalRef(cursor, n);
 }
 
 void SCRrunRegRef(ArgCursor* cursor) {
   int32_t n = 0;
-  SCRargInt(cursor, &n);
-  SCRpushRegRef(cursor, n);
+  SCRreadArgs(cursor, n);
+  SCRresultRegRef(cursor, n);
 }

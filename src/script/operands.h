@@ -5,8 +5,6 @@
 #include "script/command_api.h"
 #include "script/instruction.h"
 
-enum : int32_t { THREAD_LOCAL_COUNT = 64 };
-
 // Each read consumes one operand; with no operand left it does nothing, so the destination
 // keeps the caller's default. A destination of null only skips the operand.
 ArgCursor* SCRargInt(ArgCursor* cursor, int32_t* out);

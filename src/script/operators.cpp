@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "script/register_file.h"
+#include "script/command_api.h"
 #include "script/math.h"
-#include "script/operands.h"
 #include "script/input_state.h"
 
 namespace {
@@ -27,15 +27,15 @@ int32_t truncDouble(double d) {
 template <typename F>
 void unaryOp(ArgCursor* cursor, F f) {
   int32_t a = 0;
-  SCRargInt(cursor, &a);
-  SCRpushInt(cursor, f(a));
+  SCRreadArgs(cursor, a);
+  SCRresultInt(cursor, f(a));
 }
 
 template <typename F>
 void binaryOp(ArgCursor* cursor, F f) {
   int32_t a = 0, b = 0;
-  SCRargInt(SCRargInt(cursor, &a), &b);
-  SCRpushInt(cursor, f(a, b));
+  SCRreadArgs(cursor, a, b);
+  SCRresultInt(cursor, f(a, b));
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ void SCRopLogicalOr(ArgCursor* c) { binaryOp(c, [](int32_t a, int32_t b) { retur
 void SCRopAssign(ArgCursor* cursor) {
   Instruction target{0, 0, OPND_INT, 0};
   int32_t v = 0;
-  SCRargInt(SCRargRaw(cursor, &target), &v);
+  SCRreadArgs(cursor, target, v);
   float f = static_cast<float>(v);
   int32_t bits = 0;
   std::memcpy(&bits, &f, sizeof bits);
@@ -97,27 +97,27 @@ void SCRopAssign(ArgCursor* cursor) {
     default:
       break;
   }
-  SCRpushInt(cursor, v);
+  SCRresultInt(cursor, v);
 }
 
-void SCRfnMouseX(ArgCursor* c) { SCRpushInt(c, Input.Mouse.clientX); }
-void SCRfnMouseY(ArgCursor* c) { SCRpushInt(c, Input.Mouse.clientY); }
-void SCRfnMouseBL(ArgCursor* c) { SCRpushInt(c, Input.KeyHeld[kMouseLeftKey]); }
-void SCRfnMouseBR(ArgCursor* c) { SCRpushInt(c, Input.KeyHeld[kMouseRightKey]); }
+void SCRfnMouseX(ArgCursor* c) { SCRresultInt(c, Input.Mouse.clientX); }
+void SCRfnMouseY(ArgCursor* c) { SCRresultInt(c, Input.Mouse.clientY); }
+void SCRfnMouseBL(ArgCursor* c) { SCRresultInt(c, Input.KeyHeld[kMouseLeftKey]); }
+void SCRfnMouseBR(ArgCursor* c) { SCRresultInt(c, Input.KeyHeld[kMouseRightKey]); }
 void SCRfnRandom(ArgCursor* c) { unaryOp(c, [](int32_t n) { return s(MTHrandom(u(n))); }); }
 void SCRfnRandom2(ArgCursor* c) { unaryOp(c, [](int32_t n) { return s(MTHmtRandom(u(n))); }); }
 
 void SCRfnAinBox(ArgCursor* cursor) {
   int32_t x = 0, y = 0, w = 0, h = 0;
-  SCRargInt(SCRargInt(SCRargInt(SCRargInt(cursor, &x), &y), &w), &h);
+  SCRreadArgs(cursor, x, y, w, h);
   const int64_t mx = Input.Mouse.clientX, my = Input.Mouse.clientY;
   // The right and bottom edges are summed as the 32-bit machine sums them.
   const int64_t right = s(u(x) + u(w)), bottom = s(u(y) + u(h));
-  SCRpushInt(cursor, x <= mx && mx < right && y <= my && my < bottom ? 1 : 0);
+  SCRresultInt(cursor, x <= mx && mx < right && y <= my && my < bottom ? 1 : 0);
 }
 
-void SCRfnFileFlag(ArgCursor* c) { SCRpushInt(c, 0); }
-void SCRfnPadAll(ArgCursor* c) { SCRpushInt(c, s(Input.BtnHeld)); }
+void SCRfnFileFlag(ArgCursor* c) { SCRresultInt(c, 0); }
+void SCRfnPadAll(ArgCursor* c) { SCRresultInt(c, s(Input.BtnHeld)); }
 void SCRfnBitMask(ArgCursor* c) { binaryOp(c, [](int32_t a, int32_t b) { return a & ~b; }); }
 void SCRfnSinMul(ArgCursor* c) {
   binaryOp(c, [](int32_t angle, int32_t m) { return s(u(MTHsin16(angle)) * u(m)) / 65536; });

@@ -6,9 +6,8 @@
 #include "script/register_file.h"
 #include "host/cursor.h"
 #include "platform/display/surface.h"
+#include "script/command_api.h"
 #include "script/flow.h"
-#include "script/interpreter.h"
-#include "script/operands.h"
 #include "shell/app.h"
 #include "shell/cursor.h"
 
@@ -43,30 +42,34 @@ uint32_t readWord(int32_t selector) {
   }
 }
 
-void skipRest(ArgCursor* cursor) {
-  while (cursor->next < cursor->count) SCRargRaw(cursor, nullptr);
-}
+// The operands of a cursor frame, in the statement's order.
+struct FrameOperands {
+  int32_t number = 0, frame = 0;
+  int32_t x = 0, y = 0, width = 0, height = 0;  // in the cursor picture
+  int32_t hotX = 0, hotY = 0;
+  int32_t duration = 0, skip = 0;
+};
 
 }  // namespace
 
 void INPcmdKeyJump(ArgCursor* cursor) {
   int32_t mask = 0, mode = 0;
   char label[256] = {};
-  SCRargString(SCRargInt(SCRargInt(cursor, &mask), &mode), label, sizeof label);
+  SCRreadArgs(cursor, mask, mode, SCRtext(label));
   const uint32_t word = mode ? Input.BtnHeld : Input.BtnPressed;
   if (word & static_cast<uint32_t>(mask)) SCRlocalJump(label, 1);
 }
 
 void INPcmdKeyStsGet(ArgCursor* cursor) {
   int32_t selector = 0, reg = -1;
-  SCRargInt(SCRargInt(cursor, &selector), &reg);
+  SCRreadArgs(cursor, selector, reg);
   if (SCRreplayGuard()) return;
   REGset(reg, static_cast<int32_t>(readWord(selector)));
 }
 
 void INPcmdKeyStsSet(ArgCursor* cursor) {
   int32_t selector = 0, op = 0, value = 0;
-  SCRargInt(SCRargInt(SCRargInt(cursor, &selector), &op), &value);
+  SCRreadArgs(cursor, selector, op, value);
   if (SCRreplayGuard()) return;
   uint32_t& word = selectedWord(selector);
   const uint32_t v = static_cast<uint32_t>(value);
@@ -77,7 +80,7 @@ void INPcmdKeyStsSet(ArgCursor* cursor) {
 
 void INPcmdKeyMouse(ArgCursor* cursor) {
   int32_t on = 0;
-  SCRargInt(cursor, &on);
+  SCRreadArgs(cursor, on);
   if (SCRreplayGuard()) return;
   Input.KeyboardPointer = on;
 }
@@ -104,7 +107,7 @@ void INPcmdKeyReset(ArgCursor*) {
 void INPcmdMouse(ArgCursor* cursor) {
   int32_t value = 0;
   char file[256] = {};
-  SCRargString(SCRargInt(cursor, &value), file, sizeof file);
+  SCRreadArgs(cursor, value, SCRtext(file));
   if (SCRreplayGuard()) return;
   if (value == 255) Cursor.CursorForced = 1;
   else if (value == -255) Cursor.CursorForced = 0;
@@ -115,18 +118,19 @@ void INPcmdMouse(ArgCursor* cursor) {
 
 void INPcmdMPos(ArgCursor* cursor) {
   int32_t x = 0, y = 0;
-  SCRargInt(SCRargInt(cursor, &x), &y);
+  SCRreadArgs(cursor, x, y);
   if (SCRreplayGuard()) return;
   INPsetMousePos(x, y);
 }
 
 void INPcmdMClip(ArgCursor* cursor) {
-  int32_t r[4] = {0, 0, 0, 0};
-  SCRargInt(SCRargInt(SCRargInt(SCRargInt(cursor, &r[0]), &r[1]), &r[2]), &r[3]);
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  SCRreadArgs(cursor, x, y, width, height);
   if (SCRreplayGuard()) return;
   if (!App.FullScreen) return;
-  INPsetMouseClip(r, 1);
-  INPplaceMouse(r[0] + r[2] / 2, r[1] + 8);
+  const int32_t rect[4] = {x, y, width, height};
+  INPsetMouseClip(rect, 1);
+  INPplaceMouse(x + width / 2, y + 8);
 }
 
 void INPresetMouse() {
@@ -142,16 +146,18 @@ void INPcmdMouseReset(ArgCursor*) { INPresetMouse(); }
 
 void INPcmdCurCtrl(ArgCursor* cursor) {
   int32_t first = 0, sub = 0;
-  SCRargInt(SCRargInt(cursor, &first), &sub);
+  SCRreadArgs(cursor, first, sub);
   char file[256] = {};
-  int32_t v[10] = {};
+  FrameOperands f;
+  int32_t state = 0, number = 0;
   if (sub == CURCTRL_LOAD) {
-    SCRargString(cursor, file, sizeof file);
-  } else if (sub == CURCTRL_FRAME || sub == CURCTRL_STATE) {
-    const int n = sub == CURCTRL_FRAME ? 10 : 2;
-    for (int i = 0; i < n; ++i) SCRargInt(cursor, &v[i]);
+    SCRreadArgs(cursor, SCRtext(file));
+  } else if (sub == CURCTRL_FRAME) {
+    SCRreadArgs(cursor, f.number, f.frame, f.x, f.y, f.width, f.height, f.hotX, f.hotY, f.duration, f.skip);
+  } else if (sub == CURCTRL_STATE) {
+    SCRreadArgs(cursor, state, number);
   }
-  skipRest(cursor);
+  SCRskipRest(cursor);
   if (SCRreplayGuard()) return;
 
   if (sub == CURCTRL_LOAD) {
@@ -160,15 +166,13 @@ void INPcmdCurCtrl(ArgCursor* cursor) {
     DXGLloadSurf(SURF_CURSOR_UNDER, file, 0);
     INPupdateCursor(1);
   } else if (sub == CURCTRL_FRAME) {
-    // Cursor number, frame, source x, y, width, height, hot-spot x, y, duration, skip.
-    const int32_t n = v[0], f = v[1];
-    if (n < 0 || n >= ENGINE_CURSORS || f < 0 || f >= CURSOR_FRAMES) return;
-    int32_t* row = Cursor.CursorFrameTable[n][f];
-    const int32_t stored[CURSOR_FRAME_WORDS] = {v[8], v[9], v[2], v[3], v[4], v[5], v[6], v[7]};
+    if (f.number < 0 || f.number >= ENGINE_CURSORS || f.frame < 0 || f.frame >= CURSOR_FRAMES) return;
+    int32_t* row = Cursor.CursorFrameTable[f.number][f.frame];
+    const int32_t stored[CURSOR_FRAME_WORDS] = {f.duration, f.skip, f.x, f.y, f.width, f.height, f.hotX, f.hotY};
     std::memcpy(row, stored, sizeof stored);
     INPupdateCursor(1);
   } else if (sub == CURCTRL_STATE) {
-    if (v[0] < 0 || v[0] >= CURSOR_STATES || v[1] < 0 || v[1] >= ENGINE_CURSORS) return;
-    Cursor.CursorOfState[v[0]] = v[1];
+    if (state < 0 || state >= CURSOR_STATES || number < 0 || number >= ENGINE_CURSORS) return;
+    Cursor.CursorOfState[state] = number;
   }
 }

@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-#include "script/interpreter.h"
-#include "script/operands.h"
+#include "script/command_api.h"
 #include "shell/app.h"
 #include "sound/sound.h"
 
@@ -22,8 +21,7 @@ struct PlayOperands {
 };
 
 void readPlay(ArgCursor* cursor, PlayOperands& p) {
-  SCRargString(SCRargInt(cursor, &p.channel), p.name, sizeof p.name);
-  SCRargInt(SCRargInt(SCRargInt(SCRargInt(cursor, &p.loopStart), &p.loopEnd), &p.left), &p.right);
+  SCRreadArgs(cursor, p.channel, SCRtext(p.name), p.loopStart, p.loopEnd, p.left, p.right);
 }
 
 // Channel, left, right, mode: the volume commands.
@@ -35,7 +33,7 @@ struct VolumeOperands {
 };
 
 void readVolume(ArgCursor* cursor, VolumeOperands& v) {
-  SCRargInt(SCRargInt(SCRargInt(SCRargInt(cursor, &v.channel), &v.left), &v.right), &v.mode);
+  SCRreadArgs(cursor, v.channel, v.left, v.right, v.mode);
 }
 
 template <int32_t (*Play)(const char*, int, int32_t, int32_t, int32_t, int32_t)>
@@ -49,7 +47,7 @@ void runPlay(ArgCursor* cursor) {
 template <void (*Get)(int32_t, int32_t)>
 void runGetPos(ArgCursor* cursor) {
   int32_t channel = -1, reg = -1;
-  SCRargInt(SCRargInt(cursor, &channel), &reg);
+  SCRreadArgs(cursor, channel, reg);
   if (SCRreplayGuard()) return;
   Get(channel, reg);
 }
@@ -57,7 +55,7 @@ void runGetPos(ArgCursor* cursor) {
 template <int (*Set)(int32_t, int32_t)>
 void runMaster(ArgCursor* cursor) {
   int32_t left = 100, right = 100;
-  SCRargInt(SCRargInt(cursor, &left), &right);
+  SCRreadArgs(cursor, left, right);
   if (SCRreplayGuard()) return;
   Set(left, right);
 }
@@ -71,7 +69,7 @@ void SNDrunSndInit(ArgCursor*) {
 
 void SNDrunConfig(ArgCursor* cursor) {
   int32_t mode = 0, r1 = 0, voiceReg = -1, seReg = -1, musicReg = -1;
-  SCRargInt(SCRargInt(SCRargInt(SCRargInt(SCRargInt(cursor, &mode), &r1), &voiceReg), &seReg), &musicReg);
+  SCRreadArgs(cursor, mode, r1, voiceReg, seReg, musicReg);
   if (SCRreplayGuard()) return;
   SNDconfigureRegisters(mode, r1, voiceReg, seReg, musicReg);
 }
@@ -84,14 +82,14 @@ void SNDrunMPlay(ArgCursor* cursor) { runPlay<SNDplayMusic>(cursor); }
 void SNDrunPcmLoad(ArgCursor* cursor) {
   int32_t channel = -1;
   char name[SND_NAME_MAX] = {};
-  SCRargString(SCRargInt(cursor, &channel), name, sizeof name);
+  SCRreadArgs(cursor, channel, SCRtext(name));
   if (SCRreplayGuard()) return;
   SNDloadFile(name, channel);
 }
 
 void SNDrunPcmStop(ArgCursor* cursor) {
   int32_t channel = -1;
-  SCRargInt(cursor, &channel);
+  SCRreadArgs(cursor, channel);
   if (SCRreplayGuard()) return;
   SNDstopCommand(channel);
 }
@@ -111,14 +109,14 @@ void SNDrunMLoad(ArgCursor* cursor) {
   char name[SND_NAME_MAX] = {};
   // Loop points the statement leaves out stay -2: no loop start, the loop end at the stream's end.
   int32_t loopStart = -2, loopEnd = -2;
-  SCRargInt(SCRargInt(SCRargString(SCRargInt(cursor, &channel), name, sizeof name), &loopStart), &loopEnd);
+  SCRreadArgs(cursor, channel, SCRtext(name), loopStart, loopEnd);
   if (SCRreplayGuard()) return;
   SNDloadMusicCommand(channel, name, loopStart, loopEnd);
 }
 
 void SNDrunMStop(ArgCursor* cursor) {
   int32_t channel = -1;
-  SCRargInt(cursor, &channel);
+  SCRreadArgs(cursor, channel);
   if (SCRreplayGuard()) return;
   SNDstopMusic(channel);
 }
