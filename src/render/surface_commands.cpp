@@ -13,9 +13,8 @@
 #include "platform/display/pattern.h"
 #include "platform/display/surface.h"
 #include "platform/files/paths.h"
-#include "script/interpreter.h"
+#include "script/command_api.h"
 #include "script/math.h"
-#include "script/operands.h"
 
 SurfaceNameState SurfaceNames;
 
@@ -29,13 +28,6 @@ constexpr uint32_t kKeptFlags = SURF_HEAP | SURF_DDRAW | SURF_DIB | SURF_ASYNC |
 
 bool waitingForLoader(const Surface* s) {
   return (s->flags & SURF_ASYNC) && !(s->flags & (SURF_LOADED | SURF_LOAD_FAILED));
-}
-
-// A file operand, separators normalised.
-void readFile(ArgCursor* cursor, char (&name)[kNameSize]) {
-  name[0] = 0;
-  SCRargString(cursor, name, kNameSize);
-  SCRnormalizePath(name);
 }
 
 // The name part a blended load writes: the surface's log count less one when registered.
@@ -80,10 +72,10 @@ void SURcmdInit(ArgCursor*) {
 void SURcmdChk(ArgCursor* cursor) {
   int32_t reg = -1, surface = -1;
   char file[kNameSize] = {};
-  SCRargInt(cursor, &reg);
-  SCRargInt(cursor, &surface);
-  const bool haveFile = cursor->next < cursor->count;
-  if (haveFile) readFile(cursor, file);
+  SCRreadArgs(cursor, reg, surface);
+  const bool haveFile = SCRargsLeft(cursor) > 0;
+  SCRreadArgs(cursor, SCRtext(file));
+  SCRnormalizePath(file);
   if (SCRreplayGuard() || reg < 0) return;
   const Surface* s = DXGLsurf(surface);
   int32_t result = s && !waitingForLoader(s) ? 1 : 0;
@@ -96,20 +88,19 @@ void SURcmdChk(ArgCursor* cursor) {
 }
 
 void SURcmdMake(ArgCursor* cursor) {
-  int32_t v[4] = {-1, 0, 0, 0};  // surface, width, height, mode
-  for (int32_t& x : v) SCRargInt(cursor, &x);
+  int32_t surface = -1, width = 0, height = 0, mode = 0;
+  SCRreadArgs(cursor, surface, width, height, mode);
   if (SCRreplayGuard()) return;
-  const int32_t flags = v[3] == 0 ? 0 : (v[3] == 1 || v[3] == 2) ? int32_t(SURF_SYSMEM) : v[3];
-  DXGLcreateSurf(v[0], v[1], v[2], flags);
-  SURclearNames(v[0]);
+  const int32_t flags = mode == 0 ? 0 : (mode == 1 || mode == 2) ? int32_t(SURF_SYSMEM) : mode;
+  DXGLcreateSurf(surface, width, height, flags);
+  SURclearNames(surface);
 }
 
 void SURcmdLoadPic(ArgCursor* cursor) {
   int32_t surface = -1, flags = 0;
-  char file[kNameSize];
-  SCRargInt(cursor, &surface);
-  readFile(cursor, file);
-  SCRargInt(cursor, &flags);
+  char file[kNameSize] = {};
+  SCRreadArgs(cursor, surface, SCRtext(file), flags);
+  SCRnormalizePath(file);
   if (SCRreplayGuard()) return;
   DXGLloadSurf(surface, file, flags);
   SURsetName(surface, 0, file);
@@ -117,10 +108,8 @@ void SURcmdLoadPic(ArgCursor* cursor) {
 
 void SURcmdAsyncCtrl(ArgCursor* cursor) {
   int32_t op = 0, a = -1, b = -1;
-  SCRargInt(cursor, &op);
-  SCRargInt(cursor, &a);
-  SCRargInt(cursor, &b);
-  while (cursor->next < cursor->count) SCRargInt(cursor, nullptr);
+  SCRreadArgs(cursor, op, a, b);
+  SCRskipRest(cursor);
   if (SCRreplayGuard()) return;
   if (op == 1) {
     Loader.LoadBudget = a < 0 ? Loader.LoadQueuedCount.load() : a;
@@ -133,23 +122,20 @@ void SURcmdAsyncCtrl(ArgCursor* cursor) {
 }
 
 void SURcmdSize(ArgCursor* cursor) {
-  int32_t v[3] = {-1, -1, -1};  // surface, width register, height register
-  for (int32_t& x : v) SCRargInt(cursor, &x);
+  int32_t surface = -1, widthReg = -1, heightReg = -1;
+  SCRreadArgs(cursor, surface, widthReg, heightReg);
   if (SCRreplayGuard()) return;
-  const Surface* s = DXGLsurf(v[0]);
-  if (v[1] >= 0) REGset(v[1], s ? s->width : 0);
-  if (v[2] >= 0) REGset(v[2], s ? s->height : 0);
+  const Surface* s = DXGLsurf(surface);
+  if (widthReg >= 0) REGset(widthReg, s ? s->width : 0);
+  if (heightReg >= 0) REGset(heightReg, s ? s->height : 0);
 }
 
 void SURcmdLoadPicAdd(ArgCursor* cursor) {
   int32_t surface = -1, x = 0, y = 0, flags = 0;
-  char file[kNameSize];
-  SCRargInt(cursor, &surface);
-  SCRargInt(cursor, &x);
-  SCRargInt(cursor, &y);
-  readFile(cursor, file);
-  SCRargInt(cursor, nullptr);  // a colour key the load does not use
-  SCRargInt(cursor, &flags);
+  char file[kNameSize] = {};
+  // The skipped operand is a colour key the load does not use.
+  SCRreadArgs(cursor, surface, x, y, SCRtext(file), SCRskip, flags);
+  SCRnormalizePath(file);
   if (SCRreplayGuard()) return;
   DXGLloadSurfAdd(surface, x, y, file, flags);
   SURsetName(surface, blendPart(surface), file);
@@ -157,14 +143,10 @@ void SURcmdLoadPicAdd(ArgCursor* cursor) {
 
 void SURcmdLoadPicAddA(ArgCursor* cursor) {
   int32_t colour = -1, alpha = -1, x = 0, y = 0, n = 0;
-  char file[kNameSize], mask[kNameSize];
-  SCRargInt(cursor, &colour);
-  SCRargInt(cursor, &alpha);
-  SCRargInt(cursor, &x);
-  SCRargInt(cursor, &y);
-  readFile(cursor, file);
-  readFile(cursor, mask);
-  SCRargInt(cursor, &n);
+  char file[kNameSize] = {}, mask[kNameSize] = {};
+  SCRreadArgs(cursor, colour, alpha, x, y, SCRtext(file), SCRtext(mask), n);
+  SCRnormalizePath(file);
+  SCRnormalizePath(mask);
   if (SCRreplayGuard()) return;
   DXGLloadSurfMask(colour, alpha, x, y, file, mask, n);
   SURsetName(colour, blendPart(colour), file);
@@ -172,22 +154,22 @@ void SURcmdLoadPicAddA(ArgCursor* cursor) {
 }
 
 void SURcmdMode(ArgCursor* cursor) {
-  int32_t v[3] = {-1, 0, 1};  // surface, bits, op
-  for (int32_t& x : v) SCRargInt(cursor, &x);
-  Surface* s = DXGLsurf(v[0]);
+  int32_t surface = -1, value = 0, op = 1;
+  SCRreadArgs(cursor, surface, value, op);
+  Surface* s = DXGLsurf(surface);
   if (!s) return;
-  const uint32_t bits = uint32_t(v[1]) & ~kKeptFlags;
-  switch (v[2]) {
+  const uint32_t bits = uint32_t(value) & ~kKeptFlags;
+  switch (op) {
     case 0: s->flags &= ~bits; break;
     case 2: s->flags ^= bits; break;
-    case -1: REGset(v[1], int32_t(s->flags)); break;
+    case -1: REGset(value, int32_t(s->flags)); break;
     default: s->flags |= bits; break;
   }
 }
 
 void SURcmdErase(ArgCursor* cursor) {
   int32_t surface = -1;
-  SCRargInt(cursor, &surface);
+  SCRreadArgs(cursor, surface);
   if (SCRreplayGuard()) return;
   if (surface < 0) {
     for (int32_t s = 0; s < SURFACE_NAME_ENTRIES; ++s) DXGLfreeSurf(s);
@@ -199,25 +181,24 @@ void SURcmdErase(ArgCursor* cursor) {
 }
 
 void SURcmdFillR(ArgCursor* cursor) {
-  int32_t v[6] = {-1, 0, 0, 0, 0, 0};  // surface, x, y, w, h, colour
-  for (int32_t& x : v) SCRargInt(cursor, &x);
+  int32_t surface = -1, left = 0, top = 0, width = 0, height = 0, colour = 0;
+  SCRreadArgs(cursor, surface, left, top, width, height, colour);
   if (SCRreplayGuard()) return;
-  const Surface* s = DXGLsurf(DXGLaliasSurf(v[0]));
+  const Surface* s = DXGLsurf(DXGLaliasSurf(surface));
   if (!s) return;
-  const int64_t x = v[1], y = v[2];
-  const int64_t w = v[3] < 0 ? s->width - x : v[3];
-  const int64_t h = v[4] < 0 ? s->height - y : v[4];
+  const int64_t x = left, y = top;
+  const int64_t w = width < 0 ? s->width - x : width;
+  const int64_t h = height < 0 ? s->height - y : height;
   // The fill itself does not clip: the rectangle is cut to the surface here.
   const Rect r{int32_t(std::clamp<int64_t>(x, 0, s->width)), int32_t(std::clamp<int64_t>(y, 0, s->height)),
                int32_t(std::clamp<int64_t>(x + w, 0, s->width)), int32_t(std::clamp<int64_t>(y + h, 0, s->height))};
   if (r.right <= r.left || r.bottom <= r.top) return;
-  DXGLfillRect(v[0], &r, uint32_t(v[5]));
+  DXGLfillRect(surface, &r, uint32_t(colour));
 }
 
 void SURcmdCopy(ArgCursor* cursor) {
   int32_t dst = -1, src = -1;
-  SCRargInt(cursor, &dst);
-  SCRargInt(cursor, &src);
+  SCRreadArgs(cursor, dst, src);
   if (SCRreplayGuard()) return;
   const Surface* d = DXGLsurf(DXGLaliasSurf(dst));
   const Surface* s = DXGLsurf(DXGLaliasSurf(src));
@@ -227,11 +208,11 @@ void SURcmdCopy(ArgCursor* cursor) {
 }
 
 void SURcmdCopyR(ArgCursor* cursor) {
-  int32_t v[8] = {-1, 0, 0, -1, 0, 0, 0, 0};  // destination, x, y, source, sx, sy, w, h
-  for (int32_t& x : v) SCRargInt(cursor, &x);
+  int32_t dst = -1, x = 0, y = 0, src = -1, sx = 0, sy = 0, w = 0, h = 0;
+  SCRreadArgs(cursor, dst, x, y, src, sx, sy, w, h);
   if (SCRreplayGuard()) return;
   auto plus = [](int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); };
-  const Rect sr{v[4], v[5], plus(v[4], v[6]), plus(v[5], v[7])};
-  const Rect dr{v[1], v[2], plus(v[1], v[6]), plus(v[2], v[7])};
-  DXGLcopyRect(v[3], sr, v[0], dr, COLORKEY_NONE);
+  const Rect sr{sx, sy, plus(sx, w), plus(sy, h)};
+  const Rect dr{x, y, plus(x, w), plus(y, h)};
+  DXGLcopyRect(src, sr, dst, dr, COLORKEY_NONE);
 }

@@ -1,6 +1,8 @@
 // The narrow API of run functions over the interpreter's state.
 #include "script/command_api.h"
 
+#include <cstring>
+
 #include "script/interpreter.h"
 #include "script/operands.h"
 
@@ -24,6 +26,14 @@ void SCRstepYield() { Interp.StepFlags |= STEP_YIELD; }
 
 Cell* SCRthreadCell() { return Interp.CurThreadCell; }
 int32_t SCRthreadId() { return Interp.CurThreadId; }
+
+bool SCRlocalText(int32_t n, std::string& text) {
+  const int32_t id = Interp.CurThreadId;
+  if (n < 0 || n >= THREAD_LOCAL_COUNT || id < 0 || id >= CELL_COUNT) return false;
+  const char* bytes = reinterpret_cast<const char*>(&Interp.ThreadLocals[id][n]);
+  text.assign(bytes, strnlen(bytes, size_t(THREAD_LOCAL_COUNT - n) * 4));
+  return true;
+}
 
 bool SCRthreadRunning(int32_t cell) {
   for (int32_t i = 0; i < Interp.ThreadCount; ++i)

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "script/cells.h"
@@ -77,6 +78,9 @@ int32_t SCRthreadId();
 // Thread local n of the running thread; 0 when n lies outside 0..63.
 int SCRgetLocal(int32_t n, int32_t* out);
 int SCRsetLocal(int32_t n, int32_t value);
+// The text kept in the running thread's locals from local n on: it runs on through the
+// following locals and stops at their end. False when n lies outside 0..63.
+bool SCRlocalText(int32_t n, std::string& text);
 
 // ---- Cell threads
 // True when the cell's script thread is in the thread list.

@@ -8,8 +8,8 @@
 #include "script/register_file.h"
 #include "gamestate/settings.h"
 #include "platform/display/pattern.h"
-#include "script/interpreter.h"
-#include "script/operands.h"
+#include "script/command_api.h"
+#include "script/engine_flags.h"
 #include "shell/text_input.h"
 #include "sound/sound.h"
 #include "text/characters.h"
@@ -67,27 +67,24 @@ int32_t TXTspeaker() { return Text.ShownFace[0] != 0 ? Text.ShownFace[0] : Text.
 
 void TXTcodeFaceInit(ArgCursor* cursor) {
   TXTbeginCode();
-  int32_t side = 0, v[33] = {};
-  SCRargInt(cursor, &side);
-  for (int32_t& x : v) SCRargInt(cursor, &x);
+  int32_t side = 0;
+  SCRreadArgs(cursor, side);
   MsgWindow& w = *TXTwindow();
   FaceLayout& L = w.face;
   const int32_t k = sideOf(side);
-  L.faceSurface[k] = v[0];
-  L.faceCell[k] = v[1];
-  L.faceCellWidth[k] = v[2];
-  L.faceCellHeight[k] = v[3];
-  L.facesPerRow[k] = v[4];
-  L.faceOriginX[k] = v[5];
-  L.faceOriginY[k] = v[6];
-  L.textOriginX[k] = v[7];
-  L.textOriginY[k] = v[8];
-  int32_t* rest[] = {L.textColour,     L.font,           L.glyphWidth,      L.glyphHeight,     L.cellWidth,
-                     L.cellHeight,     L.rubyColour,     L.rubyFont,        L.rubyGlyphWidth,  L.rubyGlyphHeight,
-                     L.rubyCellWidth,  L.rubyCellHeight, L.plateFlags,      L.plateX,          L.plateY,
-                     L.plateWidth,     L.plateHeight,    L.plateColour,     L.plateFont,       L.plateGlyphWidth,
-                     L.plateGlyphHeight, L.plateCellWidth, L.plateCellHeight, L.plateOutline};
-  for (int32_t i = 0; i < 24; ++i) rest[i][k] = v[9 + i];
+  // The side's fields in operand order; a used-up operand sets its field to 0.
+  int32_t* fields[] = {
+      L.faceSurface,    L.faceCell,        L.faceCellWidth,  L.faceCellHeight,  L.facesPerRow,
+      L.faceOriginX,    L.faceOriginY,     L.textOriginX,    L.textOriginY,     L.textColour,
+      L.font,           L.glyphWidth,      L.glyphHeight,    L.cellWidth,       L.cellHeight,
+      L.rubyColour,     L.rubyFont,        L.rubyGlyphWidth, L.rubyGlyphHeight, L.rubyCellWidth,
+      L.rubyCellHeight, L.plateFlags,      L.plateX,         L.plateY,          L.plateWidth,
+      L.plateHeight,    L.plateColour,     L.plateFont,      L.plateGlyphWidth, L.plateGlyphHeight,
+      L.plateCellWidth, L.plateCellHeight, L.plateOutline};
+  for (int32_t* f : fields) {
+    f[k] = 0;
+    SCRreadArg(cursor, f[k]);
+  }
   L.loadedFaceFile[k] = -1;
   L.shownFaceIndex[k] = -1;
 }
@@ -95,26 +92,26 @@ void TXTcodeFaceInit(ArgCursor* cursor) {
 void TXTcodeFaceConv(ArgCursor* cursor) {
   TXTbeginCode();
   int32_t row = -1, v[6] = {};
-  SCRargInt(cursor, &row);
-  for (int32_t& x : v) SCRargInt(cursor, &x);
+  SCRreadArgs(cursor, row);
+  for (int32_t& x : v) SCRreadArg(cursor, x);
   if (row < 0 || row > 1) return;
   std::memcpy(Text.FaceConvTable[row], v, sizeof v);
 }
 
 void TXTcodeFaceMode(ArgCursor* cursor) {
-  const Cell* thread = Interp.CurThreadCell;
+  const Cell* thread = SCRthreadCell();
   const int32_t index = thread ? thread->msgWindow : 0;
   Text.CurMsgWindow = index >= 0 && index < MSG_WINDOWS ? index : 0;
   Text.CurMsgCell = Text.MsgWindowTable[Text.CurMsgWindow].id;
   int32_t i = -1, v = 0;
-  SCRargInt(SCRargInt(cursor, &i), &v);
+  SCRreadArgs(cursor, i, v);
   if (i >= 0 && i < FACE_MODES) Text.FaceModeTable[i] = static_cast<uint32_t>(v);
 }
 
 void TXTcodeFace(ArgCursor* cursor) {
   TXTbeginCode();
   int32_t f = 0, n = 0;
-  SCRargInt(SCRargInt(cursor, &f), &n);
+  SCRreadArgs(cursor, f, n);
   MsgWindow& w = *TXTwindow();
   FaceLayout& L = w.face;
   const int32_t s = TXTscale();
@@ -184,7 +181,7 @@ void TXTcodeFace(ArgCursor* cursor) {
 void TXTcodeName(ArgCursor* cursor) {
   TXTbeginCode();
   int32_t k = 0, c = 0;
-  SCRargInt(SCRargInt(cursor, &k), &c);
+  SCRreadArgs(cursor, k, c);
   MsgWindow& w = *TXTwindow();
   const char* name = TXTcharacterString(c, k);
   const int32_t start = w.cursorX;
@@ -199,7 +196,7 @@ void TXTcodeName(ArgCursor* cursor) {
 void TXTcodeNameR(ArgCursor* cursor) {
   TXTbeginCode();
   int32_t k = 0, c = 0;
-  SCRargInt(SCRargInt(cursor, &k), &c);
+  SCRreadArgs(cursor, k, c);
   std::string base, ruby;
   IMEescapeAnsi(base, false, TXTcharacterString(c, k));
   IMEescapeAnsi(ruby, false, TXTcharacterString(c, k + 1));
@@ -209,7 +206,7 @@ void TXTcodeNameR(ArgCursor* cursor) {
 void TXTcodeNameGet(ArgCursor* cursor) {
   TXTbeginCode();
   int32_t k = 0, c = 0, reg = -1, len = 0;
-  SCRargInt(SCRargInt(SCRargInt(SCRargInt(cursor, &k), &c), &reg), &len);
+  SCRreadArgs(cursor, k, c, reg, len);
   const char* t = TXTcharacterString(c, k);
   const size_t n = strlen(t);
   if (len <= 0) return;
@@ -225,7 +222,7 @@ void TXTcodeNameGet(ArgCursor* cursor) {
 void TXTcodeVoice(ArgCursor* cursor) {
   TXTbeginCode();
   int32_t slot = 0, c = 0, line = 0, volume = 0;
-  SCRargInt(SCRargInt(SCRargInt(SCRargInt(cursor, &slot), &c), &line), &volume);
+  SCRreadArgs(cursor, slot, c, line, volume);
   const auto record = [&]() {
     if (Text.PageVoiceRecorded) return;
     Text.MsgVoiceRecord[0] = slot, Text.MsgVoiceRecord[1] = c, Text.MsgVoiceRecord[2] = line,
@@ -239,12 +236,10 @@ void TXTcodeVoice(ArgCursor* cursor) {
   if (slot < 0 || slot >= VOICE_SLOT_COUNT) return;
   const int32_t channel = Characters.VoiceSlotChannels[slot];
   const int32_t voiceCell = Characters.VoiceSlotCells[slot];
-  for (int32_t i = 0; i < Interp.ThreadCount; ++i)
-    if (Interp.ThreadList[i] == voiceCell) {
-      CELstopScript(voiceCell);
-      SNDstopChannel(channel);
-      break;
-    }
+  if (SCRthreadRunning(voiceCell)) {
+    SCRstopThread(voiceCell);
+    SNDstopChannel(channel);
+  }
   const uint32_t f = Engine.EngineFlags;
   if (f & ENG_SKIP_ACTIVE) return;
   const int32_t read = PageReadFlag ? 1 : 0;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "script/operands.h"
+#include "script/command_api.h"
 #include "text/message_output.h"
 #include "text/msg_window.h"
 #include "text/renderer.h"
@@ -38,25 +38,25 @@ void TXTresetEmptyRects() {
 
 void TXTcodePageKind(ArgCursor* cursor) {
   TXTbeginCode();
-  SCRargInt(cursor, &Text.PageKind);
+  SCRreadArgs(cursor, Text.PageKind);
 }
 
 void TXTcodeWaitPos(ArgCursor* cursor) {
   TXTbeginCode();
   MsgWindow& w = *TXTwindow();
-  SCRargInt(SCRargInt(SCRargInt(cursor, &w.waitPosMode), &w.waitOffsetX), &w.waitOffsetY);
+  SCRreadArgs(cursor, w.waitPosMode, w.waitOffsetX, w.waitOffsetY);
 }
 
 void TXTcodeXp(ArgCursor* cursor) {
   TXTbeginCode();
   MsgWindow& w = *TXTwindow();
-  SCRargInt(SCRargInt(cursor, &w.textOriginX), &w.textOriginY);
+  SCRreadArgs(cursor, w.textOriginX, w.textOriginY);
 }
 
 void TXTcodeXi(ArgCursor* cursor) {
   TXTbeginCode();
   int32_t column = 0, x = 0;
-  SCRargInt(SCRargInt(cursor, &column), &x);
+  SCRreadArgs(cursor, column, x);
   MsgWindow& w = *TXTwindow();
   w.lineStartColumn = clamp32(int64_t(column) + Text.DrawOffsetHistory.x + Text.DrawOffsetNamePlate.x);
   w.lineStartX = clamp32((int64_t(x) + Text.DrawOffsetHistory.y + Text.DrawOffsetNamePlate.y) * TXTscale());
@@ -74,7 +74,7 @@ void TXTcodeX(ArgCursor*) {
 void TXTcodeV(ArgCursor* cursor) {
   TXTbeginCode();
   int32_t x = 0, y = 0;
-  SCRargInt(SCRargInt(cursor, &x), &y);
+  SCRreadArgs(cursor, x, y);
   MsgWindow& w = *TXTwindow();
   moveTo(w, w.textOriginX, w.textOriginY, x, y);
 }
@@ -82,7 +82,7 @@ void TXTcodeV(ArgCursor* cursor) {
 void TXTcodeVa(ArgCursor* cursor) {
   TXTbeginCode();
   int32_t x = 0, y = 0;
-  SCRargInt(SCRargInt(cursor, &x), &y);
+  SCRreadArgs(cursor, x, y);
   MsgWindow& w = *TXTwindow();
   moveTo(w, int64_t(w.textOriginX) - w.face.textOriginX[0], int64_t(w.textOriginY) - w.face.textOriginY[0], x, y);
 }
@@ -90,7 +90,7 @@ void TXTcodeVa(ArgCursor* cursor) {
 void TXTcodeVw(ArgCursor* cursor) {
   TXTbeginCode();
   int32_t cell = -1, x = 0, y = 0, priority = 0;
-  SCRargInt(SCRargInt(SCRargInt(SCRargInt(cursor, &cell), &x), &y), &priority);
+  SCRreadArgs(cursor, cell, x, y, priority);
   Cell* moved = SCRcell(cell);
   Cell* windowCell = TXTwindowCell();
   if (!moved) return;
@@ -107,7 +107,7 @@ void TXTcodeVw(ArgCursor* cursor) {
 void TXTcodeDollar(ArgCursor* cursor) {
   TXTbeginCode();
   char text[1024] = {};
-  SCRargString(cursor, text, sizeof text);
+  SCRreadArgs(cursor, SCRtext(text));
   MsgWindow& w = *TXTwindow();
   const int32_t s = TXTscale();
   const char* start = text;

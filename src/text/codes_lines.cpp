@@ -3,8 +3,8 @@
 
 #include "gamestate/global_data.h"
 #include "platform/display/pattern.h"
-#include "script/interpreter.h"
-#include "script/operands.h"
+#include "script/command_api.h"
+#include "script/engine_flags.h"
 #include "script/frame_state.h"
 #include "script/input_state.h"
 #include "text/characters.h"
@@ -129,8 +129,8 @@ void clearWindow(bool whole) {
 void waitTicks(ArgCursor* cursor, bool keys) {
   TXTbeginCode();
   int32_t n = 0;
-  SCRargInt(cursor, &n);
-  Cell* thread = Interp.CurThreadCell;
+  SCRreadArgs(cursor, n);
+  Cell* thread = SCRthreadCell();
   if (!thread) return;
   const int32_t period = Frame.FramePeriodMs;
   if (thread->waitMs < 1) thread->waitMs = clamp32(int64_t(period) * n + period);
@@ -145,7 +145,7 @@ void waitTicks(ArgCursor* cursor, bool keys) {
   MsgWindow& w = *TXTwindow();
   if (thread->waitMs > 0) {
     w.waitKeyState = 1;
-    Interp.StepFlags |= STEP_WAIT;
+    SCRstepWait();
   } else {
     thread->waitMs = 0;
   }
@@ -200,19 +200,19 @@ void TXTcodeP(ArgCursor*) {
     if (MsgKeys.MsgHideState != 0 && MsgHide.MsgShowRequest) {
       TXTshowWindows();
       w.waitKeyState = 0;
-      Interp.StepFlags |= STEP_WAIT;
+      SCRstepWait();
       return;
     }
     if (MsgKeys.MsgHideState == 0 && MsgHide.MsgHideRequest) {
       TXThideWindows();
       w.waitKeyState = 1;
-      Interp.StepFlags |= STEP_WAIT;
+      SCRstepWait();
       return;
     }
   }
   if (((MsgKeys.CursorHideFlag & 0x00FF0000u) || MsgKeys.MsgHideState != 0) && obeysHiding) {
     w.waitKeyState = 1;
-    Interp.StepFlags |= STEP_WAIT;
+    SCRstepWait();
     return;
   }
   if (Engine.EngineFlags & ENG_SKIP_ACTIVE) {
@@ -241,7 +241,7 @@ void TXTcodeP(ArgCursor*) {
   }
   if (w.waitKeyState) {
     if (!active) w.waitKeyState = 0;
-    Interp.StepFlags |= STEP_WAIT;
+    SCRstepWait();
     return;
   }
   if (active) {
@@ -249,7 +249,7 @@ void TXTcodeP(ArgCursor*) {
     w.waitIconShown = 0;
     return;
   }
-  Interp.StepFlags |= STEP_WAIT;
+  SCRstepWait();
 }
 
 void TXTcodeW(ArgCursor*) {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "host/codepage.h"
-#include "script/operands.h"
+#include "script/command_api.h"
 #include "text/characters.h"
 #include "text/msg_window.h"
 #include "text/renderer.h"
@@ -16,56 +16,63 @@ MsgWindow& window() {
   return *TXTwindow();
 }
 
-void readInts(ArgCursor* cursor, int32_t* values, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) SCRargInt(cursor, &values[i]);
+// The colour, font and four sizes of \ms, \msr, \md and \mdr.
+struct FontFields {
+  int32_t colour, font, glyphWidth, glyphHeight, cellWidth, cellHeight;
+};
+
+void readFontFields(ArgCursor* cursor, FontFields& f) {
+  SCRreadArgs(cursor, f.colour, f.font, f.glyphWidth, f.glyphHeight, f.cellWidth, f.cellHeight);
 }
 
 int32_t orDefault(int32_t v, int32_t def) { return v < 0 ? def : v; }
 
 // \ms and \msr: colour, font and four sizes into the current fields.
 void setCurrent(ArgCursor* cursor, int32_t& colour, int32_t& font, int32_t* sizes) {
-  int32_t v[6] = {colour, font, sizes[0], sizes[1], sizes[2], sizes[3]};
-  readInts(cursor, v, 6);
-  if (v[0] >= 0) colour = v[0];
-  font = TXTresolveFont(v[1]);
-  sizes[0] = TXTrowWidth(font, v[2]);
-  sizes[1] = TXTrowHeight(font, v[3]);
-  sizes[2] = TXTrowWidth(font, v[4]);
-  sizes[3] = TXTrowHeight(font, v[5]);
+  FontFields v{colour, font, sizes[0], sizes[1], sizes[2], sizes[3]};
+  readFontFields(cursor, v);
+  if (v.colour >= 0) colour = v.colour;
+  font = TXTresolveFont(v.font);
+  sizes[0] = TXTrowWidth(font, v.glyphWidth);
+  sizes[1] = TXTrowHeight(font, v.glyphHeight);
+  sizes[2] = TXTrowWidth(font, v.cellWidth);
+  sizes[3] = TXTrowHeight(font, v.cellHeight);
 }
 
 }  // namespace
 
 void TXTcodeShadow(ArgCursor* cursor) {
   MsgWindow& w = window();
-  int32_t v[3] = {};
-  readInts(cursor, v, 3);
-  w.defColours[2] = w.colours[2] = v[0];
-  w.defRingFirst = w.ringFirst = v[1];
-  w.defRingLast = w.ringLast = v[2];
+  int32_t colour = 0, ringFirst = 0, ringLast = 0;
+  SCRreadArgs(cursor, colour, ringFirst, ringLast);
+  w.defColours[2] = w.colours[2] = colour;
+  w.defRingFirst = w.ringFirst = ringFirst;
+  w.defRingLast = w.ringLast = ringLast;
 }
 
 void TXTcodeShadowR(ArgCursor* cursor) {
   MsgWindow& w = window();
-  int32_t v[3] = {};
-  readInts(cursor, v, 3);
-  w.defRubyColours[2] = w.rubyColours[2] = v[0];
-  w.defRubyRingFirst = w.rubyRingFirst = v[1];
-  w.defRubyRingLast = w.rubyRingLast = v[2];
+  int32_t colour = 0, ringFirst = 0, ringLast = 0;
+  SCRreadArgs(cursor, colour, ringFirst, ringLast);
+  w.defRubyColours[2] = w.rubyColours[2] = colour;
+  w.defRubyRingFirst = w.rubyRingFirst = ringFirst;
+  w.defRubyRingLast = w.rubyRingLast = ringLast;
 }
 
 void TXTcodeFontCol(ArgCursor* cursor) {
   TXTbeginCode();
-  int32_t v[8] = {-1};
-  readInts(cursor, v, 8);
-  if (v[0] < 0 || v[0] >= TEXT_COLORS) return;
-  for (int32_t t = 0; t < TEXT_COLOR_TABLES; ++t) Text.TextColorTables[t][v[0]] = static_cast<uint32_t>(v[t + 1]);
+  int32_t index = -1, colours[TEXT_COLOR_TABLES] = {};
+  SCRreadArgs(cursor, index);
+  for (int32_t& c : colours) SCRreadArg(cursor, c);
+  if (index < 0 || index >= TEXT_COLORS) return;
+  for (int32_t t = 0; t < TEXT_COLOR_TABLES; ++t)
+    Text.TextColorTables[t][index] = static_cast<uint32_t>(colours[t]);
 }
 
 void TXTcodeCol(ArgCursor* cursor) {
   MsgWindow& w = window();
   int32_t text = w.colours[0], ruby = w.rubyColours[0];
-  SCRargInt(SCRargInt(cursor, &text), &ruby);
+  SCRreadArgs(cursor, text, ruby);
   w.colours[0] = orDefault(text, w.defColours[0]);
   w.rubyColours[0] = orDefault(ruby, w.defRubyColours[0]);
 }
@@ -73,9 +80,9 @@ void TXTcodeCol(ArgCursor* cursor) {
 void TXTcodeColS(ArgCursor* cursor) {
   MsgWindow& w = window();
   int32_t text = w.colours[0], outline = w.colours[2];
-  SCRargInt(SCRargInt(cursor, &text), &outline);
+  SCRreadArgs(cursor, text, outline);
   int32_t ruby = text, rubyOutline = outline;
-  SCRargInt(SCRargInt(cursor, &ruby), &rubyOutline);
+  SCRreadArgs(cursor, ruby, rubyOutline);
   w.colours[0] = orDefault(text, w.defColours[0]);
   w.colours[2] = orDefault(outline, w.defColours[2]);
   w.rubyColours[0] = orDefault(ruby, w.defRubyColours[0]);
@@ -85,19 +92,19 @@ void TXTcodeColS(ArgCursor* cursor) {
 void TXTcodeColF(ArgCursor* cursor) {
   MsgWindow& w = window();
   int32_t mask = 0;
-  SCRargInt(cursor, &mask);
+  SCRreadArgs(cursor, mask);
   const uint32_t m = static_cast<uint32_t>(mask);
   for (int32_t i = 0; i < 5; ++i) {
     if (m & (1u << i)) {
       int32_t v = w.defColours[i];
-      SCRargInt(cursor, &v);
+      SCRreadArg(cursor, v);
       const int32_t value = v >= -1 ? v : w.defColours[i];
       if (!(m & 0x80)) w.defColours[i] = value;
       if (!(m & 0x40)) w.colours[i] = value;
     }
     if (m & (1u << (8 + i))) {
       int32_t v = w.defRubyColours[i];
-      SCRargInt(cursor, &v);
+      SCRreadArg(cursor, v);
       const int32_t value = v >= -1 ? v : w.defRubyColours[i];
       if (!(m & 0x8000)) w.defRubyColours[i] = value;
       if (!(m & 0x4000)) w.rubyColours[i] = value;
@@ -121,15 +128,16 @@ void TXTcodeMsr(ArgCursor* cursor) {
 
 void TXTcodeMd(ArgCursor* cursor) {
   MsgWindow& w = window();
-  int32_t v[6] = {w.colours[0], w.font, w.glyphWidth, w.glyphHeight, w.cellWidth, w.cellHeight};
-  readInts(cursor, v, 6);
+  FontFields v{w.colours[0], w.font, w.glyphWidth, w.glyphHeight, w.cellWidth, w.cellHeight};
+  readFontFields(cursor, v);
   const int32_t speaker = TXTspeaker();
   const int32_t nameColour = TXTcharacterColour(speaker, CHRCOL_NAME);
-  w.defColours[0] = v[0] < 0 && nameColour >= 0 ? nameColour : v[0];
+  w.defColours[0] = v.colour < 0 && nameColour >= 0 ? nameColour : v.colour;
   const int32_t outline = TXTcharacterColour(speaker, CHRCOL_NAME_OUTLINE);
   if (outline >= 0) w.defColours[2] = w.colours[2] = outline;
-  w.defFont = v[1];
-  w.defGlyphWidth = v[2], w.defGlyphHeight = v[3], w.defCellWidth = v[4], w.defCellHeight = v[5];
+  w.defFont = v.font;
+  w.defGlyphWidth = v.glyphWidth, w.defGlyphHeight = v.glyphHeight;
+  w.defCellWidth = v.cellWidth, w.defCellHeight = v.cellHeight;
   w.colours[0] = w.defColours[0];
   w.font = TXTresolveFont(w.defFont);
   w.glyphWidth = TXTrowWidth(w.font, w.defGlyphWidth);
@@ -140,12 +148,13 @@ void TXTcodeMd(ArgCursor* cursor) {
 
 void TXTcodeMdr(ArgCursor* cursor) {
   MsgWindow& w = window();
-  int32_t v[6] = {w.rubyColours[0], w.rubyFont, w.rubyGlyphWidth, w.rubyGlyphHeight, w.rubyCellWidth,
-                  w.rubyCellHeight};
-  readInts(cursor, v, 6);
-  if (v[0] >= 0) w.defRubyColours[0] = v[0];
-  w.defRubyFont = v[1];
-  w.defRubyGlyphWidth = v[2], w.defRubyGlyphHeight = v[3], w.defRubyCellWidth = v[4], w.defRubyCellHeight = v[5];
+  FontFields v{w.rubyColours[0],  w.rubyFont,      w.rubyGlyphWidth,
+               w.rubyGlyphHeight, w.rubyCellWidth, w.rubyCellHeight};
+  readFontFields(cursor, v);
+  if (v.colour >= 0) w.defRubyColours[0] = v.colour;
+  w.defRubyFont = v.font;
+  w.defRubyGlyphWidth = v.glyphWidth, w.defRubyGlyphHeight = v.glyphHeight;
+  w.defRubyCellWidth = v.cellWidth, w.defRubyCellHeight = v.cellHeight;
   w.rubyColours[0] = w.defRubyColours[0];
   w.rubyFont = TXTresolveFont(w.defRubyFont);
   w.rubyGlyphWidth = TXTrowWidth(w.rubyFont, w.defRubyGlyphWidth);
@@ -157,7 +166,7 @@ void TXTcodeMdr(ArgCursor* cursor) {
 void TXTcodeM(ArgCursor* cursor) {
   MsgWindow& w = window();
   int32_t colour = w.colours[0], font = w.font;
-  SCRargInt(SCRargInt(cursor, &colour), &font);
+  SCRreadArgs(cursor, colour, font);
   if (colour >= 0) w.colours[0] = colour;
   w.font = TXTresolveFont(font);
   w.cellWidth = TXTrowWidth(w.font, 0);
@@ -167,7 +176,7 @@ void TXTcodeM(ArgCursor* cursor) {
 void TXTcodeMr(ArgCursor* cursor) {
   MsgWindow& w = window();
   int32_t colour = w.rubyColours[0], font = w.rubyFont;
-  SCRargInt(SCRargInt(cursor, &colour), &font);
+  SCRreadArgs(cursor, colour, font);
   if (colour >= 0) w.rubyColours[0] = colour;
   w.rubyFont = TXTresolveFont(font);
   w.rubyCellWidth = TXTrowWidth(w.rubyFont, 0);
@@ -213,14 +222,14 @@ void TXTdrawRuby(const char* base, const char* ruby) {
 void TXTcodeR(ArgCursor* cursor) {
   TXTbeginCode();
   char base[1024] = {}, ruby[1024] = {};
-  SCRargString(SCRargString(cursor, base, sizeof base), ruby, sizeof ruby);
+  SCRreadArgs(cursor, SCRtext(base), SCRtext(ruby));
   TXTdrawRuby(base, ruby);
 }
 
 void TXTcodeRA(ArgCursor* cursor) {
   MsgWindow& w = window();
   char sign[1024] = {};
-  SCRargString(cursor, sign, sizeof sign);
+  SCRreadArgs(cursor, SCRtext(sign));
   std::memset(w.emphasisSign, 0, sizeof w.emphasisSign);
   // The sign is the first character only: a lead byte keeps its trail byte.
   const int32_t len = sign[0] == 0 ? 0 : (HOSTisLeadByte(uint8_t(sign[0])) && sign[1] ? 2 : 1);
@@ -229,5 +238,5 @@ void TXTcodeRA(ArgCursor* cursor) {
 
 void TXTcodeNoEffect(ArgCursor* cursor) {
   TXTbeginCode();
-  while (cursor->next < cursor->count) SCRargRaw(cursor, nullptr);
+  SCRskipRest(cursor);
 }

@@ -12,8 +12,7 @@
 #include "platform/display/pattern.h"
 #include "render/cell_draw.h"
 #include "render/compositor.h"
-#include "script/interpreter.h"
-#include "script/operands.h"
+#include "script/command_api.h"
 #include "text/font_ctrl.h"
 #include "text/msg_window.h"
 #include "text/renderer.h"
@@ -306,17 +305,15 @@ void TXTprintSurfaceA(const TextBox& box, const char* format, ...) {
 
 void TXTcmdSPrintf(ArgCursor* cursor) {
   TextBox box;
-  int32_t* fields[] = {&box.surface,  &box.width,     &box.height,   &box.x,         &box.y,
-                       &box.font,     &box.cellWidth, &box.cellHeight, &box.colour,  &box.ringFirst,
-                       &box.ringLast, &box.outlineColour, &box.backColour};
-  for (int32_t* f : fields) SCRargInt(cursor, f);
   char format[PRINTF_OUTPUT_BYTES + 1] = {};
-  SCRargString(cursor, format, sizeof format);
+  SCRreadArgs(cursor, box.surface, box.width, box.height, box.x, box.y, box.font, box.cellWidth,
+              box.cellHeight, box.colour, box.ringFirst, box.ringLast, box.outlineColour, box.backColour,
+              SCRtext(format));
   Instruction args[PRINTF_ARGS] = {};
   int32_t count = 0;
-  while (cursor->next < cursor->count) {
+  while (SCRargsLeft(cursor) > 0) {
     Instruction a{};
-    SCRargRaw(cursor, &a);
+    SCRreadArg(cursor, a);
     if (count < PRINTF_ARGS) args[count++] = a;
   }
   if (SCRreplayGuard()) return;

@@ -1,13 +1,11 @@
 // Message blocks: "{" selects a window, MsgOut types its text with the typewriter, "}" lets go.
 #include "text/message_output.h"
 
-#include <cstring>
-
 #include "gamestate/page_state.h"
 #include "script/register_file.h"
 #include "host/codepage.h"
-#include "script/interpreter.h"
-#include "script/operands.h"
+#include "script/command_api.h"
+#include "script/engine_flags.h"
 #include "script/frame_state.h"
 #include "script/input_state.h"
 #include "text/msg_keys.h"
@@ -37,15 +35,8 @@ bool TXTmessageText(const Instruction& operand, std::string& text) {
   switch (operand.type) {
     case OPND_REG_STR:
       return registerText(operand.value, text);
-    case OPND_LOCAL_STR: {
-      const int32_t n = operand.value;
-      const int32_t thread = Interp.CurThreadId;
-      if (n < 0 || n >= THREAD_LOCAL_COUNT || thread < 0 || thread >= CELL_COUNT) return false;
-      // The text runs on through the following locals and stops at their end.
-      const char* bytes = reinterpret_cast<const char*>(&Interp.ThreadLocals[thread][n]);
-      text.assign(bytes, strnlen(bytes, size_t(THREAD_LOCAL_COUNT - n) * 4));
-      return true;
-    }
+    case OPND_LOCAL_STR:
+      return SCRlocalText(operand.value, text);
     case OPND_INT:
     case OPND_FLOAT:
     case OPND_STR:
@@ -65,12 +56,12 @@ bool TXTmessageText(const Instruction& operand, std::string& text) {
 
 void TXTcmdBlockOpen(ArgCursor* cursor) {
   int32_t id = 0;
-  SCRargInt(cursor, &id);
+  SCRreadArgs(cursor, id);
   const bool replaying = TXTreplaying();
   if (!replaying) TXTcancelsAndOffsets();
   if (replaying) id = Text.ReplayWindowId;
   const int32_t index = TXTfindWindow(id);
-  if (Interp.CurThreadCell) Interp.CurThreadCell->msgWindow = index;
+  if (Cell* thread = SCRthreadCell()) thread->msgWindow = index;
   Text.CurMsgWindow = index;
   MsgWindow& w = Text.MsgWindowTable[index];
   Text.CurMsgCell = w.id;
@@ -87,8 +78,8 @@ void TXTcmdBlockClose(ArgCursor*) {
 
 void TXTcmdMsgOut(ArgCursor* cursor) {
   Instruction operand{};
-  SCRargRaw(cursor, &operand);
-  Cell* thread = Interp.CurThreadCell;
+  SCRreadArgs(cursor, operand);
+  Cell* thread = SCRthreadCell();
   if (!thread) return;
   // The run is fetched again on every repeat (the statement's operands are pushed again);
   // textCursor keeps 1 + the offset of the next character, 0 between runs.
@@ -111,7 +102,7 @@ void TXTcmdMsgOut(ArgCursor* cursor) {
   if (!now && windowCell && d > windowCell->waitMs) {
     windowCell->waitMs += Frame.FramePeriodMs;
     thread->textCursor = int32_t(pos + 1);
-    Interp.StepFlags |= STEP_WAIT;
+    SCRstepWait();
     return;
   }
   const int32_t n = TXTcharLength(text.c_str() + pos);
@@ -127,7 +118,7 @@ void TXTcmdMsgOut(ArgCursor* cursor) {
   pos += size_t(n);
   if (pos < text.size() && pos < size_t(INT32_MAX)) {
     thread->textCursor = int32_t(pos + 1);
-    Interp.StepFlags |= STEP_REPEAT;
+    SCRstepRepeat();
   } else {
     thread->textCursor = 0;
   }

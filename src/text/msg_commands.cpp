@@ -5,8 +5,8 @@
 #include "gamestate/global_data.h"
 #include "script/register_file.h"
 #include "gamestate/settings.h"
-#include "script/interpreter.h"
-#include "script/operands.h"
+#include "script/command_api.h"
+#include "script/engine_flags.h"
 #include "script/frame_state.h"
 #include "text/characters.h"
 #include "text/msg_keys.h"
@@ -16,10 +16,6 @@
 MsgHideListState MsgHide;
 
 namespace {
-
-void readInts(ArgCursor* cursor, int32_t* v, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) SCRargInt(cursor, &v[i]);
-}
 
 // The target of MsgRect and MsgVoice: bits 20-23 of id equal to 1 name the history group.
 bool historyGroup(int32_t id) { return ((uint32_t(id) >> 20) & 0xF) == 1; }
@@ -126,16 +122,16 @@ int32_t TXTsyncSettings(int32_t mode, const int32_t (&regs)[8]) {
 }
 
 void TXTcmdMsgKeySet(ArgCursor* cursor) {
-  int32_t v[6];
-  for (int i = 0; i < 6; ++i) v[i] = int32_t(MsgKeys.MsgKeyMasks[i]);
-  readInts(cursor, v, 6);
+  int32_t masks[6];
+  for (int i = 0; i < 6; ++i) masks[i] = int32_t(MsgKeys.MsgKeyMasks[i]);
+  for (int32_t& m : masks) SCRreadArg(cursor, m);
   if (SCRreplayGuard()) return;
-  for (int i = 0; i < 6; ++i) MsgKeys.MsgKeyMasks[i] = uint32_t(v[i]);
+  for (int i = 0; i < 6; ++i) MsgKeys.MsgKeyMasks[i] = uint32_t(masks[i]);
 }
 
 void TXTcmdMsgKeySts(ArgCursor* cursor) {
   int32_t value = 0, op = 0;
-  SCRargInt(SCRargInt(cursor, &value), &op);
+  SCRreadArgs(cursor, value, op);
   if (SCRreplayGuard()) return;
   uint32_t& o = MsgKeys.MsgKeyOptions;
   if (op == 1)
@@ -150,7 +146,7 @@ void TXTcmdMsgKeySts(ArgCursor* cursor) {
 
 void TXTcmdMsgCSet(ArgCursor* cursor) {
   int32_t cell = 0, mode = -1;
-  SCRargInt(SCRargInt(cursor, &cell), &mode);
+  SCRreadArgs(cursor, cell, mode);
   if (SCRreplayGuard()) return;
   for (int32_t i = 0; i < MsgHide.MsgHideCount; ++i)
     if (MsgHide.MsgHideList[i][0] == cell) return;
@@ -162,7 +158,7 @@ void TXTcmdMsgCSet(ArgCursor* cursor) {
 
 void TXTcmdMsgCReset(ArgCursor* cursor) {
   int32_t cell = 0;
-  SCRargInt(cursor, &cell);
+  SCRreadArgs(cursor, cell);
   if (SCRreplayGuard()) return;
   if (cell == -1) {
     MsgHide.MsgHideCount = 0;
@@ -181,14 +177,14 @@ void TXTcmdMsgCReset(ArgCursor* cursor) {
 
 void TXTcmdMsgHideGet(ArgCursor* cursor) {
   int32_t reg = -1;
-  SCRargInt(cursor, &reg);
+  SCRreadArgs(cursor, reg);
   if (SCRreplayGuard()) return;
   REGset(reg, MsgKeys.MsgHideState);
 }
 
 void TXTcmdMsgHideSet(ArgCursor* cursor) {
   int32_t v = 0;
-  SCRargInt(cursor, &v);
+  SCRreadArgs(cursor, v);
   if (SCRreplayGuard()) return;
   if (v == 0)
     MsgHide.MsgShowRequest = 1;
@@ -219,21 +215,21 @@ void TXTcmdMsgHideReset(ArgCursor*) {
 
 void TXTcmdCurHideGet(ArgCursor* cursor) {
   int32_t reg = -1;
-  SCRargInt(cursor, &reg);
+  SCRreadArgs(cursor, reg);
   if (SCRreplayGuard()) return;
   REGset(reg, int32_t(MsgKeys.CursorHideFlag));
 }
 
 void TXTcmdCurHideSet(ArgCursor* cursor) {
   int32_t v = 0;
-  SCRargInt(cursor, &v);
+  SCRreadArgs(cursor, v);
   if (SCRreplayGuard()) return;
   MsgKeys.CursorHideFlag = uint32_t(v);
 }
 
 void TXTcmdMsgSmooth(ArgCursor* cursor) {
   int32_t v = -1;
-  SCRargInt(cursor, &v);
+  SCRreadArgs(cursor, v);
   if (SCRreplayGuard()) return;
   if (v == 0 || v == 1) {
     REGset(REG_SMOOTH, v);
@@ -248,8 +244,8 @@ void TXTcmdMsgSmooth(ArgCursor* cursor) {
 
 void TXTcmdMsgRect(ArgCursor* cursor) {
   int32_t id = 0, op = 0, v[4] = {-1, -1, -1, -1};
-  SCRargInt(SCRargInt(cursor, &id), &op);
-  readInts(cursor, v, 4);
+  SCRreadArgs(cursor, id, op);
+  for (int32_t& x : v) SCRreadArg(cursor, x);
   if (SCRreplayGuard()) return;
   const int32_t k = int32_t((uint32_t(id) >> 16) & 0xF);
   if (k > 1) return;
@@ -263,17 +259,17 @@ void TXTcmdMsgRect(ArgCursor* cursor) {
 
 void TXTcmdMsgFace(ArgCursor* cursor) {
   int32_t op = 0, v[2] = {-1, -1};
-  SCRargInt(cursor, &op);
-  readInts(cursor, v, 2);
-  while (cursor->next < cursor->count) SCRargRaw(cursor, nullptr);
+  SCRreadArgs(cursor, op);
+  for (int32_t& x : v) SCRreadArg(cursor, x);
+  SCRskipRest(cursor);
   if (SCRreplayGuard()) return;
   applyAll(op, Text.ShownFace, v, 2);
 }
 
 void TXTcmdMsgVoice(ArgCursor* cursor) {
   int32_t id = 0, op = 0, v[4] = {-1, -1, -1, -1};
-  SCRargInt(SCRargInt(cursor, &id), &op);
-  readInts(cursor, v, 4);
+  SCRreadArgs(cursor, id, op);
+  for (int32_t& x : v) SCRreadArg(cursor, x);
   if (SCRreplayGuard()) return;
   int32_t* record = historyGroup(id) ? TXThistoryVoice(id & 0xFFFF) : Text.MsgVoiceRecord;
   if (record) applyAll(op, record, v, 4);

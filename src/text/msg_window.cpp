@@ -2,8 +2,8 @@
 #include "text/msg_window.h"
 
 #include "render/kernels/kernels.h"
-#include "script/interpreter.h"
-#include "script/operands.h"
+#include "script/command_api.h"
+#include "script/engine_flags.h"
 #include "script/input_state.h"
 #include "text/msg_keys.h"
 
@@ -86,7 +86,7 @@ void TXTcancelsAndOffsets() {
 }
 
 void TXTbeginCode() {
-  const Cell* thread = Interp.CurThreadCell;
+  const Cell* thread = SCRthreadCell();
   const int32_t index = thread ? thread->msgWindow : 0;
   // A window index from a damaged save selects window 0 rather than a record outside the table.
   Text.CurMsgWindow = index >= 0 && index < MSG_WINDOWS ? index : 0;
@@ -96,10 +96,9 @@ void TXTbeginCode() {
 }
 
 void TXTcmdTSet(ArgCursor* cursor) {
-  int32_t v[8] = {};
-  for (int32_t& x : v) SCRargInt(cursor, &x);
+  int32_t id = 0, font = 0, layoutA = 0, layoutB = 0, choiceLineHeight = 0, textColour = 0, flags = 0;
+  SCRreadArgs(cursor, id, font, layoutA, layoutB, choiceLineHeight, textColour, SCRskip, flags);
   if (TXTreplaying()) return;
-  const int32_t id = v[0], font = v[1], textColour = v[5];
   MsgWindow* w = nullptr;
   for (MsgWindow& e : Text.MsgWindowTable)
     if (e.id == id) {
@@ -115,13 +114,13 @@ void TXTcmdTSet(ArgCursor* cursor) {
   if (!w) return;
   w->id = id;
   w->defFont = font;
-  w->layoutA = v[2];
-  w->layoutB = v[3];
-  w->choiceLineHeight = v[4];
+  w->layoutA = layoutA;
+  w->layoutB = layoutB;
+  w->choiceLineHeight = choiceLineHeight;
   const int32_t colours[5] = {textColour, -1, 0, -1, -1};
   for (int i = 0; i < 5; ++i) w->defColours[i] = w->colours[i] = colours[i];
   w->defRingFirst = w->defRingLast = 0;
-  w->windowFlags = static_cast<uint32_t>(v[7]);
+  w->windowFlags = static_cast<uint32_t>(flags);
   w->font = TXTresolveFont(font);
   w->glyphWidth = TXTrowWidth(w->font, w->defGlyphWidth);
   w->glyphHeight = TXTrowHeight(w->font, w->defGlyphHeight);
