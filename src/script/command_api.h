@@ -34,7 +34,7 @@ void SCRreadArg(ArgCursor* cursor, ArgSkip);
 void SCRreadArg(ArgCursor* cursor, Instruction& out);
 
 template <typename... Dest>
-void SCRreadArgs(ArgCursor* cursor, Dest&&... dest) {
+void SCRreadArgs([[maybe_unused]] ArgCursor* cursor, Dest&&... dest) {
   (SCRreadArg(cursor, std::forward<Dest>(dest)), ...);
 }
 // Operands not read yet.
