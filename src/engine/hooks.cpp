@@ -3,6 +3,7 @@
 
 #include "gamestate/file_registry.h"
 #include "gamestate/restore_lists.h"
+#include "gamestate/saves.h"
 #include "platform/display/copy.h"
 #include "platform/display/loader.h"
 #include "platform/display/pattern.h"
@@ -10,6 +11,12 @@
 #include "render/kernels/effect_records.h"
 #include "render/kernels/kernels.h"
 #include "script/cells.h"
+#include "script/flow_blocks.h"
+#include "script/interpreter.h"
+#include "shell/app.h"
+#include "shell/frame.h"
+#include "shell/window.h"
+#include "text/fonts.h"
 
 namespace {
 
@@ -27,6 +34,15 @@ SurfOpLogView surfOpLogAt(int32_t position) {
   return SurfOpLogView{SurfOpLog.Counts[position], SurfOpLog.FileKeys[position], SurfOpLog.Records[position]};
 }
 
+void showScriptError(const char* text) { APPmessageBox(text, GameTitle); }
+
+bool processing() { return App.ProcessingEnabled != 0; }
+
+void freeFonts() {
+  FNTfreeGlyphSurface();
+  FNTdeleteAll();
+}
+
 }  // namespace
 
 void ENGinstallHooks() {
@@ -38,4 +54,12 @@ void ENGinstallHooks() {
   DXGLsurfOpLogHooks = SurfOpLogHooks{RSTsurfaceIndex, surfOpLogAt};
   DXGLpictureKeyHook = FREGfindKeyByBase;
   DXGLpatternCellHook = patternCell;
+  // The script core runs while the shell processes, loads through the saves, builds and frees
+  // the fonts as it starts and ends, and shows its errors in the shell's message box.
+  SCRprocessingHook = processing;
+  SCRpendingLoadHook = SAVrunPendingLoad;
+  SCRinitHook = FNTrebuildAll;
+  SCRshutdownHook = freeFonts;
+  SCRerrorBoxHook = showScriptError;
+  SCRrestartClockHook = APPrestartClock;
 }
