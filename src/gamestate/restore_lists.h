@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/display/surface_log.h"
+
 struct ArgCursor;
 
 enum : int32_t {
@@ -12,7 +14,6 @@ enum : int32_t {
   RST_CELLS = 2,          // registered cells (IChrSet)
   RST_KEPT_CELLS = 3,     // cells a load leaves alone (ISChrSet)
   RST_LIST_COUNT = 4,
-  SURF_OP_RECORDS = 4,
 };
 
 struct RestoreListsState {
@@ -22,12 +23,6 @@ struct RestoreListsState {
   void reset() { *this = RestoreListsState{}; }
 };
 extern RestoreListsState RestoreLists;
-
-// One recorded surface operation: six words whose meaning the surface layer gives.
-struct SurfOpRecord {
-  uint32_t Words[6];
-};
-static_assert(sizeof(SurfOpRecord) == 24, "SurfOpRecord keeps its stored layout");
 
 // The construction of each registered surface, by its position in the registered-surface list;
 // stored whole inside the page state.

@@ -3,6 +3,7 @@
 // pass of their own whose rectangles are presented alone.
 #include "render/compositor.h"
 
+#include "platform/display/display.h"
 #include "platform/display/surface.h"
 #include "render/cell_draw.h"
 #include "script/frame_state.h"
@@ -33,7 +34,7 @@ void DRWcollectCells() {
   k.DirtyGroups = 0;
   k.DrawListCount = 0;
   k.OverlayListCount = 0;
-  if (k.CompositorSuspended) return;
+  if (Display.CompositorSuspended) return;
   const bool full = Frame.FullRedrawRequest != 0;
   // A cell just hidden still counts: its groups must redraw what it covered.
   for (int32_t n = 0; n < DRAW_LIST_SIZE; ++n) {
@@ -54,7 +55,7 @@ void DRWcollectCells() {
 
 void DRWsortCells() {
   CompositorState& k = Compositor;
-  if (k.CompositorSuspended) return;
+  if (Display.CompositorSuspended) return;
   const int32_t n = k.DrawListCount;
   const int32_t t = n / 3;
   int32_t gap = 1;
@@ -85,7 +86,7 @@ void DRWdrawListed(int32_t kindMask) {
 
 int DRWdrawLayer() {
   const CompositorState& k = Compositor;
-  if (k.CompositorSuspended) return 0;
+  if (Display.CompositorSuspended) return 0;
   if (k.DrawListCount - k.OverlayListCount <= 0) return 0;
   DRWdrawListed(1 << OVL_NONE);
   return 1;
@@ -93,7 +94,7 @@ int DRWdrawLayer() {
 
 int DRWdrawOverlays(uint32_t flags) {
   CompositorState& k = Compositor;
-  if (k.CompositorSuspended || k.OverlayMerge) return 0;
+  if (Display.CompositorSuspended || k.OverlayMerge) return 0;
   const bool full = flags != 0 || Frame.FullRedrawRequest != 0;
   int drawn = 0;
   if (full) {
@@ -157,7 +158,7 @@ int DRWdrawOverlays(uint32_t flags) {
 
 void DRWclearChanged() {
   const CompositorState& k = Compositor;
-  if (k.CompositorSuspended) return;
+  if (Display.CompositorSuspended) return;
   // Linked cells keep theirs: it decides next frame's restore.
   for (int32_t i = 0; i < k.DrawListCount; ++i) {
     Cell* c = SCRcell(k.DrawList[i]);

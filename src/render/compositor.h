@@ -30,7 +30,6 @@ struct CompositorState {
   Rect LastDrawRect{};  // unclipped destination of the latest cell draw that reached a kernel
   Cell LinkedCellSave{};
   int32_t OverlayMerge = 0;  // nonzero: overlay cells draw with the normal layer
-  int32_t CompositorSuspended = 0;
   void reset() { *this = CompositorState{}; }
 };
 extern CompositorState Compositor;

@@ -89,7 +89,7 @@ void prepare(int32_t n, int32_t x, int32_t y, Prepared* list, int& count) {
 
 int DRWdrawCursors(uint32_t flags) {
   SoftCursorState& sc = SoftCursors;
-  if (Compositor.CompositorSuspended) {
+  if (Display.CompositorSuspended) {
     if (Cursor.CursorHandle) INPupdateCursor(0);
     return 0;
   }

@@ -32,9 +32,9 @@ bool waitingForLoader(const Surface* s) {
 
 // The name part a blended load writes: the surface's log count less one when registered.
 int32_t blendPart(int32_t surface) {
-  const int32_t index = RSTsurfaceIndex(surface);
+  const int32_t index = DXGLsurfOpLogPosition(surface);
   if (index < 0) return 0;
-  const int32_t count = SurfOpLog.Counts[index];
+  const int32_t count = DXGLsurfOpLog(index).count;
   return std::clamp(count - 1, 0, SURFACE_NAME_PARTS - 1);
 }
 

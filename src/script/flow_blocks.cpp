@@ -10,7 +10,6 @@
 #include "script/flow.h"
 #include "script/interpreter.h"
 #include "script/slots.h"
-#include "shell/frame.h"
 
 int32_t SwitchValue = 0;
 
@@ -188,9 +187,11 @@ void SCRcmdLoop(ArgCursor* cursor) {
   Interp.StepFlags |= STEP_JUMP;
 }
 
+void (*SCRrestartClockHook)(uint32_t now) = nullptr;
+
 void SCRcmdSkipReset(ArgCursor*) {
   if (SCRreplayGuard()) return;
-  APPrestartClock(HOSTnowMs());
+  if (SCRrestartClockHook) SCRrestartClockHook(HOSTnowMs());
 }
 
 void SCRcmdFileExist(ArgCursor* cursor) {

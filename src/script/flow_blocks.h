@@ -18,4 +18,6 @@ void SCRcmdContinue(ArgCursor* cursor);
 void SCRcmdBreak(ArgCursor* cursor);
 void SCRcmdLoop(ArgCursor* cursor);
 void SCRcmdSkipReset(ArgCursor* cursor);
+// The frame clock SkipReset starts over from now; the shell installs it from above.
+extern void (*SCRrestartClockHook)(uint32_t now);
 void SCRcmdFileExist(ArgCursor* cursor);

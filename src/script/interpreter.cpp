@@ -3,14 +3,10 @@
 
 #include <cstring>
 
-#include "gamestate/saves.h"
 #include "script/command_table.h"
 #include "script/flow.h"
 #include "script/lexer.h"
 #include "script/slots.h"
-#include "shell/app.h"
-#include "shell/window.h"
-#include "text/fonts.h"
 
 InterpState Interp;
 
@@ -24,9 +20,7 @@ void InterpState::reset() {
 
 namespace {
 
-void showBox(const char* text) { APPmessageBox(text, GameTitle); }
-
-bool processing() { return App.ProcessingEnabled != 0; }
+bool processing() { return SCRprocessingHook && SCRprocessingHook(); }
 
 // The three current-thread words for a thread.
 void enterThread(int32_t id, Cell* cell) {
@@ -37,7 +31,11 @@ void enterThread(int32_t id, Cell* cell) {
 
 }  // namespace
 
-ScriptErrorBox SCRerrorBoxHook = showBox;
+ScriptErrorBox SCRerrorBoxHook = nullptr;
+bool (*SCRprocessingHook)() = nullptr;
+void (*SCRpendingLoadHook)() = nullptr;
+void (*SCRinitHook)() = nullptr;
+void (*SCRshutdownHook)() = nullptr;
 
 void SCRerrorBox(const char* text) {
   if (SCRerrorBoxHook) SCRerrorBoxHook(text);
@@ -51,7 +49,7 @@ void SCRinit() {
   SCRhashAlloc(MacroTable, 8192, 4096);
   Cell* main = SCRallocCell(CELL_MAIN_SCRIPT);
   if (main) main->pc = 0;
-  FNTrebuildAll();
+  if (SCRinitHook) SCRinitHook();
 }
 
 int SCRstartMain(const char* scriptName) {
@@ -123,7 +121,7 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
 }
 
 int SCRrunFrame() {
-  if (Interp.TriggerFlags & TRIGGER_LOAD_PENDING) SAVrunPendingLoad();
+  if ((Interp.TriggerFlags & TRIGGER_LOAD_PENDING) && SCRpendingLoadHook) SCRpendingLoadHook();
   for (ForceJumpSlot& fj : Interp.ForceJumpSlots) {
     if (!(Interp.TriggerFlags & fj.mask) || (Interp.TriggerFlags & TRIGGER_LOAD_PENDING)) continue;
     SCRthreadExtJump(fj.thread, fj.file, fj.label);
@@ -160,7 +158,6 @@ int SCRrunFrame() {
 }
 
 void SCRshutdown() {
-  FNTfreeGlyphSurface();
-  FNTdeleteAll();
+  if (SCRshutdownHook) SCRshutdownHook();
   SCRfreeCell(CELL_MAIN_SCRIPT);
 }

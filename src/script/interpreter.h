@@ -70,9 +70,17 @@ struct InterpState {
 };
 extern InterpState Interp;
 
-// Shows a script error that stops the story; tests put a recorder in its place.
+// What the script core asks of the layers above it, installed from there at start-up.
+// Shows a script error that stops the story: the shell's message box; tests put a recorder in.
 using ScriptErrorBox = void (*)(const char* text);
 extern ScriptErrorBox SCRerrorBoxHook;
+// Whether the engine is processing at all; unset, it is not.
+extern bool (*SCRprocessingHook)();
+// The load a script asked for, run first in a script step.
+extern void (*SCRpendingLoadHook)();
+// Run last in SCRinit and first in SCRshutdown: the fonts are built and freed there.
+extern void (*SCRinitHook)();
+extern void (*SCRshutdownHook)();
 
 void SCRinit();
 // Starts the main script thread on the named script; 0 when it cannot be started.

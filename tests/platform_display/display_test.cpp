@@ -99,10 +99,10 @@ TEST_F(DisplayTest, ShakeBeyondTheScreenPaintsOnlyBorders) {
 }
 
 TEST_F(DisplayTest, NothingIsPresentedWhileSuspendedOrWithoutABackBuffer) {
-  Compositor.CompositorSuspended = 1;
+  Display.CompositorSuspended = 1;
   EXPECT_EQ(DXGLpresent(0, nullptr, 0), 0);
   EXPECT_EQ(pixel(SURF_PRIMARY, 5, 5), 0u);
-  Compositor.CompositorSuspended = 0;
+  Display.CompositorSuspended = 0;
   DXGLfreeSurf(SURF_BACK);
   EXPECT_EQ(DXGLpresent(0, nullptr, 0), 0);
   EXPECT_EQ(Display.SurfacesLost, 1);

@@ -186,12 +186,12 @@ TEST_F(CompositorTest, MergedOverlaysDrawWithTheNormalLayerAndLinkedCellsAreLeft
 
 TEST_F(CompositorTest, SuspendedCompositorKeepsChangeFlags) {
   shown(1, 10, 16, 16, 0, 0);
-  Compositor.CompositorSuspended = 1;
+  Display.CompositorSuspended = 1;
   Rendered r = renderFrame();
   EXPECT_EQ(r.whole, 0);
   EXPECT_EQ(SCRcell(1)->changed, 1);
   EXPECT_EQ(px(SURF_BACK, 5, 5), kBack);
-  Compositor.CompositorSuspended = 0;
+  Display.CompositorSuspended = 0;
   r = renderFrame();
   EXPECT_EQ(r.whole, 1);
   EXPECT_EQ(px(SURF_BACK, 5, 5), kRed);

@@ -218,10 +218,10 @@ TEST_F(SoftCursor, WindowsCursorLeavesOnlyTheWaitIcon) {
 
 TEST_F(SoftCursor, NothingWhileSuspendedOrWithoutTheSheets) {
   pointerAt(10, 10);
-  Compositor.CompositorSuspended = 1;
+  Display.CompositorSuspended = 1;
   EXPECT_EQ(frame(), 0);
   EXPECT_EQ(snapshot(SURF_BACK), original);
-  Compositor.CompositorSuspended = 0;
+  Display.CompositorSuspended = 0;
   DXGLfreeSurf(SURF_CURSOR_UNDER);
   EXPECT_EQ(frame(), 0);
   EXPECT_EQ(snapshot(SURF_BACK), original);

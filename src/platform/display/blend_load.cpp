@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "gamestate/file_registry.h"
-#include "gamestate/restore_lists.h"
 #include "platform/display/loader.h"
 #include "platform/display/surface.h"
 
@@ -18,12 +16,6 @@ bool resolve(const char* name, char (&out)[LOAD_NAME_CAPACITY]) {
   if (!name || !PictureFiles.resolve(out, LOAD_NAME_CAPACITY, &found, name, "Graph", kGraphSearch)) return false;
   out[LOAD_NAME_CAPACITY - 1] = 0;
   return true;
-}
-
-uint32_t keyOf(const char* resolved) {
-  char base[LOAD_NAME_CAPACITY];
-  DXGLpictureBase(resolved, base);
-  return static_cast<uint32_t>(FREGfindKeyByBase(base));
 }
 
 uint8_t* at(const Surface& s, int32_t x, int32_t y) {
@@ -67,9 +59,9 @@ void DXGLblendMasked(uint8_t* c, uint8_t* m, const uint8_t* p, const uint8_t* ma
 }
 
 int DXGLloadSurfAdd(int32_t surface, int32_t x, int32_t y, const char* name, int32_t flags) {
-  const int32_t index = RSTsurfaceIndex(surface);
+  const int32_t index = DXGLsurfOpLogPosition(surface);
   if (!DXGLisSurfValid(surface) ||
-      (index >= 0 && SurfOpLog.Counts[index] == 0 && !Surfaces.LoadRecordingOff))
+      (index >= 0 && DXGLsurfOpLog(index).count == 0 && !Surfaces.LoadRecordingOff))
     return DXGLloadSurf(surface, name, flags);
   char resolved[LOAD_NAME_CAPACITY];
   if (!resolve(name, resolved)) return 0;
@@ -94,7 +86,7 @@ int DXGLloadSurfAdd(int32_t surface, int32_t x, int32_t y, const char* name, int
   Surface& dst = *DXGLsurf(surface);
   std::memset(dst.name, 0, sizeof(dst.name));
   if (index >= 0 && !Surfaces.LoadRecordingOff) {
-    if (const uint32_t key = keyOf(resolved)) {
+    if (const uint32_t key = DXGLpictureKey(resolved)) {
       DXGLnoteSurfOp(surface,
                      SurfOpRecord{{(uint32_t(x) & 0xFFFF) | (uint32_t(width) << 16),
                                    (uint32_t(y) & 0xFFFF) | (uint32_t(height) << 16), uint32_t(flags), COLORKEY_NONE,
@@ -156,10 +148,10 @@ int DXGLloadSurfMask(int32_t colourSurface, int32_t alphaSurface, int32_t x, int
   --Loader.LoaderHold;
   DXGLpauseLoader(0);
   if (!result) return 0;
-  const int32_t cIndex = RSTsurfaceIndex(colourSurface);
-  const int32_t mIndex = RSTsurfaceIndex(alphaSurface);
+  const int32_t cIndex = DXGLsurfOpLogPosition(colourSurface);
+  const int32_t mIndex = DXGLsurfOpLogPosition(alphaSurface);
   if (cIndex >= 0 && mIndex >= 0 && !Surfaces.LoadRecordingOff) {
-    const uint32_t picKey = keyOf(picturePath), maskKey = keyOf(maskPath);
+    const uint32_t picKey = DXGLpictureKey(picturePath), maskKey = DXGLpictureKey(maskPath);
     if (picKey && maskKey) {
       DXGLnoteSurfOp(colourSurface,
                      SurfOpRecord{{(uint32_t(x) & 0xFFFF) | (uint32_t(width) << 16),

@@ -27,6 +27,17 @@ void copyThroughKernel(int32_t src, const Rect& srcRect, int32_t dst, const Rect
 
 }  // namespace
 
+bool DXGLkernelSurface(int32_t slot, BlitSurface& out) {
+  const Surface* s = DXGLsurf(slot);
+  if (!s) return false;
+  // Every kind keeps its pixels in one buffer; a screen surface's is its interface.
+  out.pixels = s->pixels ? s->pixels : s->interface;
+  out.pitch = s->pitch;
+  out.width = s->width;
+  out.height = s->height;
+  return s->bytesPerPixel == 4;
+}
+
 void DXGLcopyRect(int32_t source, const Rect& srcRect, int32_t destination, const Rect& dstRect, uint32_t key) {
   const int32_t src = DXGLaliasSurf(source), dst = DXGLaliasSurf(destination);
   const Surface* s = DXGLsurf(src);

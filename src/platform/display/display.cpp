@@ -9,7 +9,6 @@
 #include "platform/display/loader.h"
 #include "platform/display/pattern.h"
 #include "platform/display/surface.h"
-#include "render/compositor.h"
 
 DisplayState Display;
 
@@ -200,7 +199,7 @@ int DXGLreset(HostWindow window, int width, int height, int bitsPerPixel, uint32
 }
 
 int DXGLpresent(int backBufferIndex, const Rect* rects, int count) {
-  if (Compositor.CompositorSuspended) return 0;
+  if (Display.CompositorSuspended) return 0;
   const int32_t backSlot = SURF_BACK + (backBufferIndex ? 1 : 0);
   if (!DXGLisSurfValid(SURF_PRIMARY) || !DXGLisSurfValid(backSlot)) {
     Display.SurfacesLost = 1;

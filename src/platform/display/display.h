@@ -41,6 +41,7 @@ struct DisplayState {
   int32_t DisplayReopening = 0;
   int32_t ShakeOffset[2] = {0, 0};
   int32_t Open = 0;
+  int32_t CompositorSuspended = 0;  // nonzero: nothing is drawn or presented
   // Reset state: records of slots 1000-1007 set aside with their pixels.
   int32_t SurfacesSaved = 0;
   Surface* SideStore[8] = {};

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstring>
 
-#include "gamestate/file_registry.h"
 #include "platform/display/picture.h"
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
@@ -12,6 +11,7 @@
 
 LoaderState Loader;
 PictureFileServices PictureFiles{FILresolvePath, FILreadFile};
+PictureKeyLookup DXGLpictureKeyHook = nullptr;
 
 void DXGLresetPictureFiles() { PictureFiles = PictureFileServices{FILresolvePath, FILreadFile}; }
 
@@ -26,10 +26,7 @@ void copyName(char (&out)[LOAD_NAME_CAPACITY], const char* name) {
 }
 
 void noteLoad(int32_t slot, const char* resolved, int32_t width, int32_t height, uint32_t stored) {
-  char base[LOAD_NAME_CAPACITY];
-  DXGLpictureBase(resolved, base);
-  const uint32_t key = static_cast<uint32_t>(FREGfindKeyByBase(base));
-  if (key) {
+  if (const uint32_t key = DXGLpictureKey(resolved)) {
     DXGLnoteSurfOp(slot, SurfOpRecord{{uint32_t(width) & 0xFFFF, uint32_t(height) & 0xFFFF, stored, COLORKEY_NONE, 0, 0}},
                    key);
   } else {
@@ -176,6 +173,13 @@ void DXGLpictureBase(const char* resolved, char (&base)[LOAD_NAME_CAPACITY]) {
   copyName(base, resolved);
   char* dot = std::strrchr(base, '.');
   if (dot && !std::strchr(dot, '\\') && !std::strchr(dot, '/')) *dot = 0;
+}
+
+uint32_t DXGLpictureKey(const char* resolved) {
+  if (!DXGLpictureKeyHook) return 0;
+  char base[LOAD_NAME_CAPACITY];
+  DXGLpictureBase(resolved, base);
+  return static_cast<uint32_t>(DXGLpictureKeyHook(base));
 }
 
 int DXGLpauseLoader(int pause) {

@@ -53,3 +53,10 @@ void DXGLstopLoader();
 uint8_t* DXGLreadPicture(const char* name, char (&resolved)[LOAD_NAME_CAPACITY], uint32_t& size);
 // The resolved path without its extension and dot, for the file-registry search.
 void DXGLpictureBase(const char* resolved, char (&base)[LOAD_NAME_CAPACITY]);
+
+// The file registry lies above this layer: the stored key of the entry a picture's base name
+// finds, 0 for none. Installed from above; unset, no picture has a key.
+using PictureKeyLookup = int32_t (*)(const char* base);
+extern PictureKeyLookup DXGLpictureKeyHook;
+// The key the surface log notes for a picture loaded from the resolved path; 0 for none.
+uint32_t DXGLpictureKey(const char* resolved);

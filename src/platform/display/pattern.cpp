@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "script/cells.h"
+PatternCellLookup DXGLpatternCellHook = nullptr;
 
 namespace {
 
@@ -42,9 +42,9 @@ int DXGLclearPatterns(int32_t surface) {
 }
 
 int DXGLselectPattern(int32_t cell, int32_t n, int32_t surface) {
-  Cell* c = SCRcell(cell);
-  if (!c) return 0;
-  const Surface* s = DXGLsurf(surface < 0 ? c->source : surface);
+  PatternCellView c;
+  if (!DXGLpatternCellHook || !DXGLpatternCellHook(cell, c)) return 0;
+  const Surface* s = DXGLsurf(surface < 0 ? c.source : surface);
   if (!s || !s->patternTable || n < 0) return 0;
   // The number must lie in the run: an owned table knows its length, a borrowed one ends
   // before its first empty entry.
@@ -55,16 +55,12 @@ int DXGLselectPattern(int32_t cell, int32_t n, int32_t surface) {
       if (!usable(s->patternTable[i])) return 0;
   }
   const PatternRect& p = s->patternTable[n];
-  if (c->srcX == p.x && c->srcY == p.y && c->srcW == p.width && c->srcH == p.height && c->originX == p.hotX &&
-      c->originY == p.hotY)
-    return 1;
-  c->srcX = p.x;
-  c->srcY = p.y;
-  c->srcW = p.width;
-  c->srcH = p.height;
-  c->originX = p.hotX;
-  c->originY = p.hotY;
-  if (c->visible) c->changed = 1;
+  const int32_t frame[6] = {p.x, p.y, p.width, p.height, p.hotX, p.hotY};
+  bool same = true;
+  for (int i = 0; i < 6; ++i) same = same && *c.frame[i] == frame[i];
+  if (same) return 1;
+  for (int i = 0; i < 6; ++i) *c.frame[i] = frame[i];
+  if (c.visible) *c.changed = 1;
   return 1;
 }
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gamestate/restore_lists.h"
 #include "platform/display/display.h"
 
 SurfaceState Surfaces;
+SurfOpLogHooks DXGLsurfOpLogHooks;
 
 void SurfaceState::reset() {
   for (int32_t i = 0; i < SURFACE_SLOTS; ++i) DXGLdeleteSurface(SurfaceTable[i].exchange(nullptr));
@@ -48,7 +48,7 @@ void copyRowsIn(const Surface& s, const uint8_t* packed, uint8_t* dst) {
 }
 
 // The registered position whose notes a change of the slot goes to, or -1.
-int32_t logIndex(int32_t slot) { return Surfaces.LoadRecordingOff ? -1 : RSTsurfaceIndex(slot); }
+int32_t logIndex(int32_t slot) { return Surfaces.LoadRecordingOff ? -1 : DXGLsurfOpLogPosition(slot); }
 
 }  // namespace
 
@@ -265,9 +265,12 @@ int DXGLrestoreSurf(int32_t slot) {
   return 1;
 }
 
-SurfOpLogView DXGLsurfOpLog(int32_t index) {
-  return SurfOpLogView{SurfOpLog.Counts[index], SurfOpLog.FileKeys[index], SurfOpLog.Records[index]};
+int32_t DXGLsurfOpLogPosition(int32_t surface) {
+  const SurfOpLogHooks& log = DXGLsurfOpLogHooks;
+  return log.position && log.at ? log.position(surface) : -1;
 }
+
+SurfOpLogView DXGLsurfOpLog(int32_t index) { return DXGLsurfOpLogHooks.at(index); }
 
 void DXGLnoteSurfOp(int32_t slot, const SurfOpRecord& record, uint32_t key) {
   const int32_t index = logIndex(slot);
@@ -289,5 +292,5 @@ void DXGLclearSurfOpAtCount(int32_t slot) {
 }
 
 void DXGLsetSurfOpCount(int32_t slot, int32_t count) {
-  if (const int32_t index = logIndex(slot); index >= 0) SurfOpLog.Counts[index] = count;
+  if (const int32_t index = logIndex(slot); index >= 0) DXGLsurfOpLog(index).count = count;
 }

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "gamestate/restore_lists.h"
-
 #include "host/rect.h"
+#include "platform/display/surface_log.h"
+#include "render/kernels/colour_key.h"
 
 enum : int32_t {
   SURF_SCRATCH = 0,
@@ -37,7 +37,6 @@ enum : uint32_t {
   SURF_ARG_VIDMEM = 0x80000000u,
   SURF_ARG_SYSMEM = 0x40000000u,
   SURF_SLOT_MASK = 0x00FFFFFFu,
-  COLORKEY_NONE = 0x00FFFFFFu,
   PATTERN_OWNED = 0x80000000u,
 };
 
@@ -72,13 +71,9 @@ struct Surface {
   int32_t patternCount = 0;   // entries of an owned table; 0 for a borrowed one
 };
 
-// One registered surface's notes in the page state's surface log.
-struct SurfOpLogView {
-  int32_t& count;
-  uint32_t (&keys)[SURF_OP_RECORDS];
-  SurfOpRecord (&records)[SURF_OP_RECORDS];
-};
-// The notes at a registered-surface position (0 to 79).
+// The registered-surface position of a surface, or -1 (also while the log's hooks are unset).
+int32_t DXGLsurfOpLogPosition(int32_t surface);
+// The notes at a registered-surface position (0 to 79), as DXGLsurfOpLogPosition gives one.
 SurfOpLogView DXGLsurfOpLog(int32_t index);
 
 struct SurfaceState {

@@ -1,13 +1,10 @@
 // Effect parameter records: nineteen parameters per cell drawn with an effect.
 #include "render/kernels/effect_records.h"
 
-#include "script/cells.h"
-
 #include <climits>
 
 EffectRecordState EffectRecords;
-
-bool EFPengineCellExists(int32_t cell) { return SCRcell(cell) != nullptr; }
+EffectCellExists EFPengineCellExists = nullptr;
 
 namespace {
 
@@ -21,7 +18,10 @@ int32_t lowestFree() {
   return 0;
 }
 
-bool cellExists(int32_t cell) { return EffectRecords.CellExists && EffectRecords.CellExists(cell); }
+bool cellExists(int32_t cell) {
+  const EffectCellExists exists = EffectRecords.CellExists ? EffectRecords.CellExists : EFPengineCellExists;
+  return exists && exists(cell);
+}
 
 // Arithmetic wraps as 32-bit words do; a division without a defined result keeps p.
 int32_t applyOp(int32_t p, int32_t v, int32_t op, bool& store) {

@@ -15,14 +15,15 @@ struct EffectRecord {
 static_assert(sizeof(EffectRecord) == 80);
 
 using EffectCellExists = bool (*)(int32_t cell);
-// The engine's answer: the cell table holds the cell.
-bool EFPengineCellExists(int32_t cell);
+// The engine's answer over the cell table, which lies above the kernels: installed from there
+// at start-up; until then no cell exists.
+extern EffectCellExists EFPengineCellExists;
 
 struct EffectRecordState {
   EffectRecord EffectRecordTable[EFFECT_RECORD_COUNT] = {};  // handle h is entry h - 1
   // Cell 0 cannot be told apart from a free owner in the record, so its handle is kept here.
   int32_t CellZeroHandle = 0;
-  EffectCellExists CellExists = EFPengineCellExists;  // tests answer for cells of their own
+  EffectCellExists CellExists = nullptr;  // null: EFPengineCellExists; tests answer for cells of their own
   void reset() { *this = EffectRecordState{}; }
 };
 extern EffectRecordState EffectRecords;

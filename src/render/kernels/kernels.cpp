@@ -57,10 +57,12 @@ int32_t BLTbestPath() {
 #endif
 }
 
+BlitSurfaceResolver BLTengineSurface = nullptr;
+
 bool BLTsurfaceView(int32_t slot, BlitSurface& out) {
   out = BlitSurface{};
-  if (!Kernels.SurfaceResolver) return false;
-  if (!Kernels.SurfaceResolver(slot, out)) return false;
+  const BlitSurfaceResolver resolve = Kernels.SurfaceResolver ? Kernels.SurfaceResolver : BLTengineSurface;
+  if (!resolve || !resolve(slot, out)) return false;
   // A record without pixels or with a pitch too small for its rows cannot be drawn safely.
   if (!out.pixels || out.width < 0 || out.height < 0 || int64_t(out.pitch) < int64_t(out.width) * 4) {
     out = BlitSurface{};
@@ -70,17 +72,6 @@ bool BLTsurfaceView(int32_t slot, BlitSurface& out) {
 }
 
 void BLTsetSurfaceResolver(BlitSurfaceResolver resolver) { Kernels.SurfaceResolver = resolver; }
-
-bool BLTengineSurface(int32_t slot, BlitSurface& out) {
-  const Surface* s = DXGLsurf(slot);
-  if (!s) return false;
-  // Every kind keeps its pixels in one buffer; a screen surface's is its interface.
-  out.pixels = s->pixels ? s->pixels : s->interface;
-  out.pitch = s->pitch;
-  out.width = s->width;
-  out.height = s->height;
-  return s->bytesPerPixel == 4;
-}
 
 BlitState BLTderiveState(const DrawCellView* cell, const int32_t toneOffset[4], uint32_t colourKey) {
   if (!cell) cell = &kOpaqueCell;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "host/rect.h"
-#include "platform/display/surface.h"
+#include "render/kernels/colour_key.h"
 
 enum : int32_t {
   BLEND_OPAQUE = 0,
@@ -88,8 +88,9 @@ struct BlitSurface {
 
 // Answers the pixels of a slot (locked for writing); false for an empty slot.
 using BlitSurfaceResolver = bool (*)(int32_t slot, BlitSurface& out);
-// The engine's resolver: the surface table's record of the slot.
-bool BLTengineSurface(int32_t slot, BlitSurface& out);
+// The engine's resolver over the surface table, which lies above the kernels: installed from
+// there at start-up; until then every slot is empty.
+extern BlitSurfaceResolver BLTengineSurface;
 
 // Which loops the kernels run: the plain per-pixel loops, or the packed ones.
 enum : int32_t {
@@ -106,7 +107,7 @@ int32_t BLTbestPath();
 struct KernelState {
   const BlitKernel* ActiveKernelTable = KernelTable;
   DrawCellView* CurrentDrawCell = nullptr;
-  BlitSurfaceResolver SurfaceResolver = BLTengineSurface;  // tests put their own buffers here
+  BlitSurfaceResolver SurfaceResolver = nullptr;  // null: BLTengineSurface; tests put their own buffers here
   int32_t Path = BLTbestPath();                   // tests pin a path to compare them
   int32_t TextScaleLock = 0;                      // nonzero: the halving kernel draws single size
   void reset() { *this = KernelState{}; }
