@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/codepage.h"
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
 #include "platform/files/resolve.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int32_t kTableBytes = REG_COUNT * 4;
 
-bool isLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 int32_t floatBits(float f) {
   int32_t v;
@@ -216,7 +216,7 @@ void REGcmdRegPrintf(ArgCursor* cursor) {
   size_t i = 0;
   auto pieceEnd = [&](size_t from) {
     size_t j = from;
-    while (j < len && format[j] != '%') j += isLead(static_cast<uint8_t>(format[j])) && j + 1 < len ? 2 : 1;
+    while (j < len && format[j] != '%') j += HOSTisLeadByte(static_cast<uint8_t>(format[j])) && j + 1 < len ? 2 : 1;
     return j;
   };
   size_t end = pieceEnd(0);
@@ -278,7 +278,7 @@ void REGcmdRegStrCut(ArgCursor* cursor) {
   const size_t len = std::strlen(text);
   int64_t index = 0, line = 0;
   for (size_t p = 0; p < len;) {
-    const size_t size = mode != 0 && isLead(static_cast<uint8_t>(text[p])) && p + 1 < len ? 2 : 1;
+    const size_t size = mode != 0 && HOSTisLeadByte(static_cast<uint8_t>(text[p])) && p + 1 < len ? 2 : 1;
     bool take = false;
     if (mode == 0) take = start <= static_cast<int64_t>(p) && static_cast<int64_t>(p) + 1 <= endPos;
     else if (mode == 1 || mode == 2)

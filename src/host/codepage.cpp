@@ -92,7 +92,6 @@ const std::string_view kQuestionUtf16{"?\0", 2};
 
 }  // namespace
 
-bool HOSTisLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 std::u16string HOSTsjisToUtf16(std::string_view sjis) {
   return fromBytes(convert("UTF-16LE", "CP932", sjis.data(), sjis.size(), Source::Sjis, kQuestionUtf16));

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-bool HOSTisLeadByte(uint8_t byte);
+inline bool HOSTisLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 std::u16string HOSTsjisToUtf16(std::string_view sjis);
 std::string HOSTutf16ToSjis(std::u16string_view wide);

@@ -3,13 +3,14 @@
 
 #include <cstring>
 
+#include "host/codepage.h"
+
 RegisterState Registers;
 
 namespace {
 
 constexpr int32_t kTableBytes = REG_COUNT * 4;
 
-bool isLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 uint8_t byteAt(int64_t pos) {
   const uint32_t word = static_cast<uint32_t>(Registers.RegisterFile[pos / 4]);
@@ -90,7 +91,7 @@ void REGstoreText(int32_t reg, int32_t count, const char* buffer, size_t bufferS
     REGsetByte(base + i, b);
   }
   REGsetByte(base + bytes - 1, 0);
-  if (bytes >= 2 && base + bytes - 2 >= 0 && base + bytes - 2 < kTableBytes && isLead(byteAt(base + bytes - 2)))
+  if (bytes >= 2 && base + bytes - 2 >= 0 && base + bytes - 2 < kTableBytes && HOSTisLeadByte(byteAt(base + bytes - 2)))
     REGsetByte(base + bytes - 2, 0);
 }
 
