@@ -66,14 +66,6 @@ const char* refusedPath(std::string_view text) {
   return nullptr;
 }
 
-// Copies text into a fixed field, cut to capacity - 1 bytes without splitting a character.
-void copyField(char* field, size_t capacity, std::string_view text) {
-  std::string cut(text.substr(0, text.find('\0')));
-  HOSTcutSjis(cut, capacity - 1);
-  std::memset(field, 0, capacity);
-  std::memcpy(field, cut.data(), cut.size());
-}
-
 int kindOf(int32_t saveNumber) {
   if (saveNumber < 0) return SAV_KIND_GLOBAL;
   return saveNumber < SAV_NUMBER_EXTRA ? SAV_KIND_SLOT : SAV_KIND_EXTRA;
@@ -262,9 +254,9 @@ int SAVcmdFNameSet(int32_t kind, std::string_view folder, std::string_view name,
   // Changes made under the old name are written there first.
   if (kind == SAV_KIND_GLOBAL) SAVflushGlobalSave();
   SaveNaming& n = SaveNames.Kinds[kind];
-  copyField(n.Folder, sizeof n.Folder, folder);
-  copyField(n.Name, sizeof n.Name, name);
-  copyField(n.Extension, sizeof n.Extension, extension);
+  HOSTcopySjisField(n.Folder, sizeof n.Folder, folder);
+  HOSTcopySjisField(n.Name, sizeof n.Name, name);
+  HOSTcopySjisField(n.Extension, sizeof n.Extension, extension);
   std::memset(n.Magic, 0, sizeof n.Magic);
   const std::string_view m = magic.substr(0, magic.find('\0'));
   std::memcpy(n.Magic, m.data(), m.size() < size_t(SAV_MAGIC_BYTES) ? m.size() : size_t(SAV_MAGIC_BYTES));

@@ -1,6 +1,7 @@
 // The register commands, and the data-file load into registers.
 #include "gamestate/registers.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,18 +18,6 @@
 namespace {
 
 constexpr int32_t kTableBytes = REG_COUNT * 4;
-
-
-int32_t floatBits(float f) {
-  int32_t v;
-  std::memcpy(&v, &f, sizeof v);
-  return v;
-}
-float bitsFloat(int32_t v) {
-  float f;
-  std::memcpy(&f, &v, sizeof f);
-  return f;
-}
 
 // Truncation toward zero; a value outside int32 (or NaN) gives INT_MIN as the processor does.
 int32_t truncInt(long double v) {
@@ -346,8 +335,8 @@ void REGcmdRegCalc(ArgCursor* cursor) {
   if (!d.valid() || !s.valid()) return;
   const int32_t tw = d.read(), uw = s.read();
   // Float kinds read the word's bits; an immediate is converted from its integer value.
-  const float tf = d.kind == 3 ? static_cast<float>(tw) : bitsFloat(tw);
-  const float uf = s.kind == 3 ? static_cast<float>(uw) : bitsFloat(uw);
+  const float tf = d.kind == 3 ? static_cast<float>(tw) : std::bit_cast<float>(tw);
+  const float uf = s.kind == 3 ? static_cast<float>(uw) : std::bit_cast<float>(uw);
   const int32_t ti = dstFloat ? truncInt(tf) : tw;
   const int32_t ui = srcFloat ? truncInt(uf) : uw;
   const long double tl = dstFloat ? static_cast<long double>(tf) : static_cast<long double>(tw);
@@ -412,5 +401,5 @@ void REGcmdRegCalc(ArgCursor* cursor) {
     return;
   }
   if (isInt) rf = isUnsigned ? static_cast<long double>(static_cast<uint32_t>(ri)) : static_cast<long double>(ri);
-  d.write(floatBits(static_cast<float>(rf)));
+  d.write(std::bit_cast<int32_t>(static_cast<float>(rf)));
 }

@@ -133,6 +133,13 @@ void HOSTcutSjis(std::string& s, size_t maxBytes) {
   s.resize(keep);
 }
 
+void HOSTcopySjisField(char* field, size_t capacity, std::string_view text) {
+  std::string cut(text.substr(0, text.find('\0')));
+  HOSTcutSjis(cut, capacity - 1);
+  std::memset(field, 0, capacity);
+  std::memcpy(field, cut.data(), cut.size());
+}
+
 void HOSTcutUtf16(std::u16string& w, size_t maxUnits) {
   if (w.size() <= maxUnits) return;
   size_t keep = maxUnits;

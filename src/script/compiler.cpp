@@ -9,6 +9,7 @@
 
 #include "host/bytes.h"
 #include "host/codepage.h"
+#include "host/invariant.h"
 
 ScriptCompiler Compiler;
 
@@ -93,6 +94,8 @@ void ScriptCompiler::pushOperand(const Instruction& ins) { SCRevalPush(ins); }
 // ---- the operator-precedence stage ----
 
 int ScriptCompiler::popOperator() {
+  TARVOSE_ASSERT(opCount_ > 0);
+  TARVOSE_ASSERT(EvalStack.count >= 0 && EvalStack.count <= EVAL_STACK_SIZE);
   const Instruction e = ops_[opCount_ - 1];
   const CommandDef& ed = CommandTable[SCRcommandIndex(e)];
   const int32_t n = EvalStack.count - opDepth_[opCount_ - 1];
