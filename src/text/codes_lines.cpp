@@ -23,7 +23,7 @@ bool bit(uint32_t w, int b) { return (w >> b) & 1; }
 uint32_t modeOf(int32_t kind) { return kind >= 0 && kind < FACE_MODES ? Text.FaceModeTable[kind] : 0; }
 
 bool plateWanted(bool lineCode) {
-  if (!(Text.PageTextFlags & 0x20) || (Text.PageTextFlags & 0x40)) return false;
+  if (!(Text.PageTextFlags & PAGE_TEXT_PLATE_DUE) || (Text.PageTextFlags & PAGE_TEXT_PLATE_DRAWN)) return false;
   if (!TXTreplaying()) {
     const uint32_t m = modeOf(Text.PageKind);
     return bit(m, lineCode ? 17 : 16) && !bit(m, 23);
@@ -46,7 +46,7 @@ void drawPlate(MsgWindow& w) {
   int32_t colour = row[3];
   if (colour < 0) colour = TXTcharacterColour(c, replay ? CHRCOL_HISTORY : CHRCOL_NAME);
   const int32_t outline = TXTcharacterColour(c, replay ? CHRCOL_HISTORY_OUTLINE : CHRCOL_NAME_OUTLINE);
-  TXTdrawNameRuby(replay ? 1003 : 1002, row[2], c, 0, row[0], row[1], w.font, colour, outline, 0, 0, 0);
+  TXTdrawNameRuby(replay ? NAME_TAG_HISTORY_PLATE : NAME_TAG_LINE_PLATE, row[2], c, 0, row[0], row[1], w.font, colour, outline, 0, 0, 0);
 }
 
 void fillCut(int32_t surface, Rect r, const Rect& visible, uint32_t key) {
@@ -118,7 +118,7 @@ void clearWindow(bool whole) {
     }
     Text.DrawOffsetNamePlate.x = row[4];
     w.lineStartX = w.cursorX = HOSTsat32((int64_t(w.textOriginX) + row[4] + Text.DrawOffsetHistory.x) * s);
-    Text.PageTextFlags |= 0x40;
+    Text.PageTextFlags |= PAGE_TEXT_PLATE_DRAWN;
   }
   const Rect p{w.cursorX / s, w.cursorY / s, w.cursorX / s, w.cursorY / s};
   Text.MsgTextRect = {{p, p}};
@@ -171,7 +171,7 @@ void TXTcodeN(ArgCursor*) {
     }
     Text.DrawOffsetNamePlate.x = row[4];
     w.cursorX = HOSTsat32((int64_t(w.textOriginX) + Text.DrawOffsetHistory.x + row[4]) * s);
-    Text.PageTextFlags |= 0x40;
+    Text.PageTextFlags |= PAGE_TEXT_PLATE_DRAWN;
   }
   TXTresetEmptyRects();
 }

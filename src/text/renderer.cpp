@@ -263,10 +263,10 @@ void TXTdrawNameRuby(int32_t tag, int32_t stringIndex, int32_t character, uint32
   const char* name = TXTcharacterString(character, k);
   const char* reading = TXTcharacterString(character, k + 1);
   const int32_t s = TXTscale();
-  const int32_t side = flags & 1;
+  const int32_t side = flags & NAME_SIDE;
   const FaceLayout& f = w->face;
   if (name[0]) {
-    if (flags & 0x10) {
+    if (flags & NAME_AT_PLATE) {
       w->cursorX = HOSTsat32(int64_t(f.plateX[side]) * s);
       w->cursorY = HOSTsat32(int64_t(f.plateY[side]) * s);
       int32_t text = f.plateColour[side];
@@ -302,7 +302,7 @@ void TXTdrawNameRuby(int32_t tag, int32_t stringIndex, int32_t character, uint32
     TextMeasure mn = TXTmeasure(name, w->cellWidth, s);
     TextMeasure mr = TXTmeasure(reading, w->rubyCellWidth, s);
     const int64_t P = f.plateWidth[side];
-    if (flags & (1u << 25)) {
+    if (flags & NAME_SPREAD) {
       const int64_t ln = mn.lastBytes, lr = mr.lastBytes;
       if (mn.width >= mr.width &&
           w->cellWidth < 2 * ((((4 - ln) * w->cellWidth) / 2 + P) / (mn.bytes - ln + 4)))
@@ -312,13 +312,13 @@ void TXTdrawNameRuby(int32_t tag, int32_t stringIndex, int32_t character, uint32
         mr.width = HOSTsat32(P * s);
     }
     RubyLayout l = TXTrubyLayout(mn, w->cellWidth, mr, w->rubyCellWidth, s);
-    if (flags & (1u << 24)) {
+    if (flags & NAME_CENTRED) {
       const int32_t centre = HOSTsat32((P * s - mn.width) / 2);
       l.baseOffset = HOSTsat32(int64_t(l.baseOffset) + centre);
       l.rubyOffset = HOSTsat32(int64_t(l.rubyOffset) + centre);
     }
     std::string escaped;
-    if (tag & 1) {
+    if (tag & NAME_TAG_READING) {
       w->cursorX = HOSTsat32(int64_t(copyB.cursorX) + l.rubyOffset);
       const int32_t rubyFont = w->rubyFont;
       w->cursorY = HOSTsat32(int64_t(copyB.cursorY) - int64_t(TXTrowHeight(rubyFont, 0)) * s);
