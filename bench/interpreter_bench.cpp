@@ -1,6 +1,7 @@
 // Interpreter speed: statements per second over a run of register adds.
 #include <benchmark/benchmark.h>
 
+#include "host/bytes.h"
 #include "script/register_file.h"
 #include "script/command_table.h"
 #include "script/interpreter.h"
@@ -11,17 +12,13 @@ namespace {
 
 std::vector<uint8_t> addImage(int statements) {
   std::vector<uint8_t> out = {'G', 'S', 'X', '1'};
-  auto put = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
   const uint32_t codeSize = static_cast<uint32_t>(statements) * 5 * 8;
-  for (uint32_t v : {kCommandTableSignature, 40u, 0u, 40u, 0u, 40u, 0u, 40u, codeSize}) put(v);
+  for (uint32_t v : {kCommandTableSignature, 40u, 0u, 40u, 0u, 40u, 0u, 40u, codeSize}) HOSTappendU32(out, v);
   auto ins = [&](uint16_t type, int8_t argc, int32_t value) {
     out.push_back(0);
     out.push_back(static_cast<uint8_t>(argc));
-    out.push_back(static_cast<uint8_t>(type));
-    out.push_back(static_cast<uint8_t>(type >> 8));
-    put(static_cast<uint32_t>(value));
+    HOSTappendU16(out, type);
+    HOSTappendU32(out, static_cast<uint32_t>(value));
   };
   for (int i = 0; i < statements; ++i) {
     ins(0x8000, 0, 100);      // register 100

@@ -62,12 +62,13 @@ void runKernel(benchmark::State& state, Work work, int32_t path) {
   rq.srcBounds = &clip;
   rq.effectParams = params;
   const BlitKernel kernel = work == SCALED ? BLTdrawScaled : (work == FILL ? BLTfillColour : BLTdrawPlain);
-  Kernels.CurrentDrawCell = &cell;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(kernel(rq));
-    benchmark::ClobberMemory();
+  {
+    const DrawCellScope drawing(cell);
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(kernel(rq));
+      benchmark::ClobberMemory();
+    }
   }
-  Kernels.CurrentDrawCell = nullptr;
   state.SetItemsProcessed(state.iterations() * kW * kH);
   gBuf = nullptr;
 }

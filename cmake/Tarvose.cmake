@@ -1,8 +1,11 @@
-# Shared target settings: include root, warnings, sanitizers.
+# Shared target settings: include root, warnings, sanitizers, the invariant checks.
 
 if(TARVOSE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(TARVOSE_ASSERTS)
+  add_compile_definitions(TARVOSE_ASSERTS=1)
 endif()
 if(TARVOSE_FUZZ)
   # Coverage for the fuzzers in every library; each fuzz target links the fuzzer's main.

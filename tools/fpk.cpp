@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "host/bytes.h"
 #include "host/codepage.h"
 #include "platform/files/archive.h"
 #include "platform/files/paths.h"
@@ -10,10 +11,6 @@
 #include "tools/tool.h"
 
 namespace {
-
-void putU32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 int list(std::span<const std::string_view> args) {
   if (args.size() != 1) return TOOLfail("usage: tarvose-tool fpk list ARCHIVE");
@@ -94,15 +91,15 @@ int pack(std::span<const std::string_view> args) {
   const size_t header = 20 + prefix.size() + 1;
   std::vector<uint8_t> bytes(header + items.size() * FPK_ENTRY_BYTES, 0);
   std::copy_n("FPK\0" "0100", 8, bytes.begin());
-  putU32(bytes, 8, static_cast<uint32_t>(header));
-  putU32(bytes, 12, static_cast<uint32_t>(items.size()));
+  HOSTwriteU32(bytes.data() + 8, static_cast<uint32_t>(header));
+  HOSTwriteU32(bytes.data() + 12, static_cast<uint32_t>(items.size()));
   std::copy(prefix.begin(), prefix.end(), bytes.begin() + 20);
   for (size_t i = 0; i < items.size(); ++i) {
     if (bytes.size() + items[i].data.size() > 0xFFFFFFFFu) return TOOLfail("archive larger than 4 GiB");
     const size_t at = header + i * FPK_ENTRY_BYTES;
-    putU32(bytes, at, items[i].flags);
-    putU32(bytes, at + 4, static_cast<uint32_t>(bytes.size()));
-    putU32(bytes, at + 8, static_cast<uint32_t>(items[i].data.size()));
+    HOSTwriteU32(bytes.data() + at, items[i].flags);
+    HOSTwriteU32(bytes.data() + at + 4, static_cast<uint32_t>(bytes.size()));
+    HOSTwriteU32(bytes.data() + at + 8, static_cast<uint32_t>(items[i].data.size()));
     std::copy(items[i].name.begin(), items[i].name.end(), bytes.begin() + long(at) + 12);
     bytes.insert(bytes.end(), items[i].data.begin(), items[i].data.end());
   }

@@ -3,15 +3,8 @@
 
 #include <cstring>
 
+#include "host/bytes.h"
 #include "script/command_table.h"
-
-namespace {
-
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
-
-}  // namespace
 
 int32_t ImageWriter::poolString(const char* s) {
   const int32_t at = static_cast<int32_t>(pool_.size());
@@ -56,27 +49,24 @@ std::vector<uint8_t> ImageWriter::build(uint32_t signature) const {
   const uint32_t codeOff = blockOff + blockSize, codeSize = static_cast<uint32_t>(code_.size() * 8);
   std::vector<uint8_t> out = {'G', 'S', 'X', '1'};
   for (uint32_t v : {signature, poolOff, poolSize, labelOff, labelSize, blockOff, blockSize, codeOff, codeSize})
-    put32(out, v);
+    HOSTappendU32(out, v);
   out.insert(out.end(), pool.begin(), pool.end());
   for (const Label& l : labels_) {
-    put32(out, 0);
-    put32(out, static_cast<uint32_t>(l.nameOffset));
-    put32(out, 0);
-    put32(out, static_cast<uint32_t>(l.target));
+    HOSTappendU32(out, 0);
+    HOSTappendU32(out, static_cast<uint32_t>(l.nameOffset));
+    HOSTappendU32(out, 0);
+    HOSTappendU32(out, static_cast<uint32_t>(l.target));
   }
   for (const Block& b : blocks_) {
-    out.push_back(static_cast<uint8_t>(b.depth));
-    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(b.depth) >> 8));
-    out.push_back(static_cast<uint8_t>(b.kind));
-    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(b.kind) >> 8));
-    put32(out, static_cast<uint32_t>(b.target));
+    HOSTappendU16(out, static_cast<uint16_t>(b.depth));
+    HOSTappendU16(out, static_cast<uint16_t>(b.kind));
+    HOSTappendU32(out, static_cast<uint32_t>(b.target));
   }
   for (const Instruction& i : code_) {
     out.push_back(i.flags);
     out.push_back(static_cast<uint8_t>(i.argCount));
-    out.push_back(static_cast<uint8_t>(i.type));
-    out.push_back(static_cast<uint8_t>(i.type >> 8));
-    put32(out, static_cast<uint32_t>(i.value));
+    HOSTappendU16(out, i.type);
+    HOSTappendU32(out, static_cast<uint32_t>(i.value));
   }
   return out;
 }

@@ -17,6 +17,7 @@
 #include "tools/input_script.h"
 #include "tools/png_file.h"
 #include "tools/tool.h"
+#include "tools/wav_writer.h"
 
 namespace {
 
@@ -64,31 +65,9 @@ bool parseRange(std::string_view text, int32_t& first, int32_t& last) {
          last < REG_COUNT;
 }
 
-void put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-  put16(v, x & 0xFFFF);
-  put16(v, x >> 16);
-}
-
 // 44100 Hz, 16-bit, stereo, as the mixer produced it.
 bool writeWav(const std::string& path, const std::vector<int16_t>& samples) {
-  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-  std::vector<uint8_t> v = {'R', 'I', 'F', 'F'};
-  put32(v, 36 + dataBytes);
-  v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put32(v, 16);
-  put16(v, 1);
-  put16(v, 2);
-  put32(v, 44100);
-  put32(v, 44100 * 4);
-  put16(v, 4);
-  put16(v, 16);
-  v.insert(v.end(), {'d', 'a', 't', 'a'});
-  put32(v, dataBytes);
-  for (int16_t s : samples) put16(v, static_cast<uint16_t>(s));
+  const std::vector<uint8_t> v = TOOLwavFile(samples, 2, 44100);
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   const bool ok = std::fwrite(v.data(), 1, v.size(), f) == v.size();

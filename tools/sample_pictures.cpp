@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/bytes.h"
+
 namespace {
 
 // B, G, R, A of pixel (x, y).
@@ -16,15 +18,12 @@ using Painter = std::function<void(int x, int y, uint8_t (&px)[4])>;
 
 bool writeBmp32(const std::filesystem::path& path, int w, int h, const Painter& paint) {
   std::vector<uint8_t> v(54, 0);
-  auto put32 = [&](size_t at, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v[at + size_t(i)] = uint8_t(x >> (8 * i));
-  };
   v[0] = 'B';
   v[1] = 'M';
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, uint32_t(w));
-  put32(22, uint32_t(-h));  // top-down rows
+  HOSTwriteU32(v.data() + 10, 54);
+  HOSTwriteU32(v.data() + 14, 40);
+  HOSTwriteU32(v.data() + 18, uint32_t(w));
+  HOSTwriteU32(v.data() + 22, uint32_t(-h));  // top-down rows
   v[26] = 1;
   v[28] = 32;
   for (int y = 0; y < h; ++y)
@@ -33,7 +32,7 @@ bool writeBmp32(const std::filesystem::path& path, int w, int h, const Painter& 
       paint(x, y, px);
       v.insert(v.end(), px, px + 4);
     }
-  put32(2, uint32_t(v.size()));
+  HOSTwriteU32(v.data() + 2, uint32_t(v.size()));
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size()));
   return bool(out);

@@ -6,38 +6,11 @@
 #include <vector>
 
 #include "tools/ogg_writer.h"
+#include "tools/wav_writer.h"
 
 namespace {
 
 constexpr float kTau = 6.2831853f;
-
-void put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-  put16(v, x & 0xFFFF);
-  put16(v, x >> 16);
-}
-
-// 16-bit mono PCM at 22050 Hz.
-std::vector<uint8_t> wav(const std::vector<int16_t>& samples) {
-  const uint32_t rate = 22050, bytes = static_cast<uint32_t>(samples.size() * 2);
-  std::vector<uint8_t> v{'R', 'I', 'F', 'F'};
-  put32(v, 36 + bytes);
-  v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put32(v, 16);
-  put16(v, 1);
-  put16(v, 1);
-  put32(v, rate);
-  put32(v, rate * 2);
-  put16(v, 2);
-  put16(v, 16);
-  v.insert(v.end(), {'d', 'a', 't', 'a'});
-  put32(v, bytes);
-  for (int16_t s : samples) put16(v, static_cast<uint16_t>(s));
-  return v;
-}
 
 // A plucked tone: a sine that falls away.
 std::vector<int16_t> pluck(float hz, float seconds, float level) {
@@ -82,8 +55,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::filesystem::path dir = std::filesystem::path(argv[1]) / "Sound";
-  const bool ok = save(dir / "theme.ogg", theme()) && save(dir / "SEbeep.wav", wav(pluck(880.0f, 0.25f, 0.5f))) &&
-                  save(dir / "SEcmove.wav", wav(pluck(1320.0f, 0.08f, 0.3f)));
+  // The effects: mono at the plucked tone's rate.
+  const bool ok = save(dir / "theme.ogg", theme()) &&
+                  save(dir / "SEbeep.wav", TOOLwavFile(pluck(880.0f, 0.25f, 0.5f), 1, 22050)) &&
+                  save(dir / "SEcmove.wav", TOOLwavFile(pluck(1320.0f, 0.08f, 0.3f), 1, 22050));
   if (!ok) std::fprintf(stderr, "sample-sounds: cannot write into %s\n", dir.string().c_str());
   return ok ? 0 : 1;
 }

@@ -14,13 +14,6 @@ FileRegistryState FileRegistry;
 
 namespace {
 
-void copyField(char* field, size_t capacity, std::string_view text) {
-  std::string cut(text.substr(0, text.find('\0')));
-  HOSTcutSjis(cut, capacity - 1);
-  std::memset(field, 0, capacity);
-  std::memcpy(field, cut.data(), cut.size());
-}
-
 bool matches(const FileRegistryEntry& e, uint32_t mask, const int32_t (&v)[FREG_NUMBER_COUNT]) {
   for (int j = 0; j < FREG_NUMBER_COUNT; ++j) {
     const int32_t n = e.Numbers[j];
@@ -80,9 +73,9 @@ void FREGcmdFileSet(int32_t key, std::string_view name, std::span<const int32_t>
     if (e.Key != 0) continue;
     e.Key = static_cast<int32_t>(static_cast<uint32_t>(key) + 1u);
     // A name longer than the field is cut on a character boundary.
-    copyField(e.Name, sizeof e.Name, name);
+    HOSTcopySjisField(e.Name, sizeof e.Name, name);
     for (size_t j = 0; j < numbers.size() && j < FREG_NUMBER_COUNT; ++j) e.Numbers[j] = numbers[j];
-    for (size_t j = 0; j < texts.size() && j < FREG_TEXT_COUNT; ++j) copyField(e.Texts[j], FREG_TEXT_BYTES, texts[j]);
+    for (size_t j = 0; j < texts.size() && j < FREG_TEXT_COUNT; ++j) HOSTcopySjisField(e.Texts[j], FREG_TEXT_BYTES, texts[j]);
     ++FileRegistry.Count;
     return;
   }

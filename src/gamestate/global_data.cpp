@@ -9,6 +9,7 @@
 #include <string>
 
 #include "script/register_file.h"
+#include "host/bytes.h"
 #include "host/codepage.h"
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
@@ -19,21 +20,6 @@ SaveNamingState SaveNames;
 GlobalDataState GlobalData;
 
 namespace {
-
-void storeU16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void storeI32(uint8_t* p, int32_t value) {
-  const uint32_t v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-int32_t loadI32(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                              (uint32_t(p[3]) << 24));
-}
 
 bool isSep(char c) { return c == '\\' || c == '/'; }
 
@@ -77,14 +63,6 @@ const char* refusedPath(std::string_view text) {
     p += charLen(p, end);
   }
   return nullptr;
-}
-
-// Copies text into a fixed field, cut to capacity - 1 bytes without splitting a character.
-void copyField(char* field, size_t capacity, std::string_view text) {
-  std::string cut(text.substr(0, text.find('\0')));
-  HOSTcutSjis(cut, capacity - 1);
-  std::memset(field, 0, capacity);
-  std::memcpy(field, cut.data(), cut.size());
 }
 
 int kindOf(int32_t saveNumber) {
@@ -131,12 +109,12 @@ int SAVbuildGlobalSave(uint8_t* image) {
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
-  storeU16(image + 0, uint32_t(t.tm_year + 1900));
-  storeU16(image + 2, uint32_t(t.tm_mon + 1));
-  storeU16(image + 4, uint32_t(t.tm_mday));
-  storeU16(image + 6, uint32_t(t.tm_hour));
-  storeU16(image + 8, uint32_t(t.tm_min));
-  storeU16(image + 10, uint32_t(t.tm_sec));
+  HOSTwriteU16(image + 0, uint32_t(t.tm_year + 1900));
+  HOSTwriteU16(image + 2, uint32_t(t.tm_mon + 1));
+  HOSTwriteU16(image + 4, uint32_t(t.tm_mday));
+  HOSTwriteU16(image + 6, uint32_t(t.tm_hour));
+  HOSTwriteU16(image + 8, uint32_t(t.tm_min));
+  HOSTwriteU16(image + 10, uint32_t(t.tm_sec));
   std::memcpy(image + GBL_OFF_MAGIC, SaveNames.Kinds[SAV_KIND_GLOBAL].Magic, SAV_MAGIC_BYTES);
   // The header is scrambled under the trailer key in force: the global save derives none.
   uint32_t length = GBL_HEADER_PLAIN;
@@ -144,10 +122,10 @@ int SAVbuildGlobalSave(uint8_t* image) {
 
   std::memcpy(image + GBL_OFF_READ_PAGES, GlobalData.ReadPageBits, sizeof GlobalData.ReadPageBits);
   std::memcpy(image + GBL_OFF_FLAGS, GlobalData.GlobalFlags, sizeof GlobalData.GlobalFlags);
-  for (int32_t i = 0; i < SAV_VALUE_COUNT; ++i) storeI32(image + GBL_OFF_VALUES + 4 * i, GlobalData.GlobalValues[i]);
+  for (int32_t i = 0; i < SAV_VALUE_COUNT; ++i) HOSTwriteU32(image + GBL_OFF_VALUES + 4 * i, GlobalData.GlobalValues[i]);
   for (int32_t i = 0; i < SAV_CHOICE_COUNT; ++i) {
-    storeI32(image + GBL_OFF_CHOICES + 8 * i, GlobalData.ChoiceRecords[i].Page);
-    storeI32(image + GBL_OFF_CHOICES + 8 * i + 4, static_cast<int32_t>(GlobalData.ChoiceRecords[i].Bits));
+    HOSTwriteU32(image + GBL_OFF_CHOICES + 8 * i, GlobalData.ChoiceRecords[i].Page);
+    HOSTwriteU32(image + GBL_OFF_CHOICES + 8 * i + 4, static_cast<int32_t>(GlobalData.ChoiceRecords[i].Bits));
   }
   return 1;
 }
@@ -194,10 +172,10 @@ int SAVloadGlobalSaveImage(const uint8_t* image, uint32_t size) {
   }
   std::memcpy(GlobalData.ReadPageBits, image + GBL_OFF_READ_PAGES, sizeof GlobalData.ReadPageBits);
   std::memcpy(GlobalData.GlobalFlags, image + GBL_OFF_FLAGS, sizeof GlobalData.GlobalFlags);
-  for (int32_t i = 0; i < SAV_VALUE_COUNT; ++i) GlobalData.GlobalValues[i] = loadI32(image + GBL_OFF_VALUES + 4 * i);
+  for (int32_t i = 0; i < SAV_VALUE_COUNT; ++i) GlobalData.GlobalValues[i] = HOSTreadI32(image + GBL_OFF_VALUES + 4 * i);
   for (int32_t i = 0; i < SAV_CHOICE_COUNT; ++i) {
-    GlobalData.ChoiceRecords[i].Page = loadI32(image + GBL_OFF_CHOICES + 8 * i);
-    GlobalData.ChoiceRecords[i].Bits = static_cast<uint32_t>(loadI32(image + GBL_OFF_CHOICES + 8 * i + 4));
+    GlobalData.ChoiceRecords[i].Page = HOSTreadI32(image + GBL_OFF_CHOICES + 8 * i);
+    GlobalData.ChoiceRecords[i].Bits = static_cast<uint32_t>(HOSTreadI32(image + GBL_OFF_CHOICES + 8 * i + 4));
   }
   return 1;
 }
@@ -275,9 +253,9 @@ int SAVcmdFNameSet(int32_t kind, std::string_view folder, std::string_view name,
   // Changes made under the old name are written there first.
   if (kind == SAV_KIND_GLOBAL) SAVflushGlobalSave();
   SaveNaming& n = SaveNames.Kinds[kind];
-  copyField(n.Folder, sizeof n.Folder, folder);
-  copyField(n.Name, sizeof n.Name, name);
-  copyField(n.Extension, sizeof n.Extension, extension);
+  HOSTcopySjisField(n.Folder, sizeof n.Folder, folder);
+  HOSTcopySjisField(n.Name, sizeof n.Name, name);
+  HOSTcopySjisField(n.Extension, sizeof n.Extension, extension);
   std::memset(n.Magic, 0, sizeof n.Magic);
   const std::string_view m = magic.substr(0, magic.find('\0'));
   std::memcpy(n.Magic, m.data(), m.size() < size_t(SAV_MAGIC_BYTES) ? m.size() : size_t(SAV_MAGIC_BYTES));

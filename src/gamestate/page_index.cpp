@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gamestate/file_registry.h"
+#include "host/bytes.h"
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
 #include "platform/files/resolve.h"
@@ -35,11 +36,6 @@ const uint8_t* slotCode(int32_t slot, uint32_t* bytes) {
 }
 
 constexpr PageIndexScriptAccess kEngineSlots = {SCRfindLoaded, SCRload, freeSlot, slotCode};
-
-int32_t loadI32(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                              (uint32_t(p[3]) << 24));
-}
 
 bool isScriptName(const char* name) {
   const char* ext = FILfindExt(name);
@@ -86,8 +82,8 @@ void PAGEindexCode(int32_t key, const uint8_t* code, uint32_t codeBytes) {
     // The operands stand right before the command; their raw values count, literal or not.
     const uint32_t first = k - uint32_t(args);
     const uint8_t* op = code + size_t(first) * PAGE_INSTRUCTION_BYTES;
-    const int32_t page = loadI32(op + 4);
-    const int32_t flags = args == 2 ? loadI32(op + PAGE_INSTRUCTION_BYTES + 4) : 0;
+    const int32_t page = HOSTreadI32(op + 4);
+    const int32_t flags = args == 2 ? HOSTreadI32(op + PAGE_INSTRUCTION_BYTES + 4) : 0;
     if (page < 0 || uint32_t(page) >= PAGE_COUNT) continue;
     PageIndex.PageScriptKey[page] = key;
     PageIndex.PageStartPos[page] = static_cast<int32_t>(first * PAGE_INSTRUCTION_BYTES);
@@ -103,11 +99,11 @@ int PAGEloadInfo() {
     uint8_t* data = FILreadFile(found, &size, 0, 0);
     if (data && size == PAGE_INFO_SIZE) {
       const uint8_t* p = data + 8;
-      for (uint32_t i = 0; i < PAGE_COUNT; ++i) PageIndex.PageScriptKey[i] = loadI32(p + 4 * i);
+      for (uint32_t i = 0; i < PAGE_COUNT; ++i) PageIndex.PageScriptKey[i] = HOSTreadI32(p + 4 * i);
       p += 4 * PAGE_COUNT;
-      for (uint32_t i = 0; i < PAGE_COUNT; ++i) PageIndex.PageStartPos[i] = loadI32(p + 4 * i);
+      for (uint32_t i = 0; i < PAGE_COUNT; ++i) PageIndex.PageStartPos[i] = HOSTreadI32(p + 4 * i);
       p += 4 * PAGE_COUNT;
-      for (uint32_t i = 0; i < PAGE_COUNT; ++i) PageIndex.PageFlags[i] = loadI32(p + 4 * i);
+      for (uint32_t i = 0; i < PAGE_COUNT; ++i) PageIndex.PageFlags[i] = HOSTreadI32(p + 4 * i);
       FILfreeBuffer(data);
       return 1;
     }

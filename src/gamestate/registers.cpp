@@ -1,11 +1,13 @@
 // The register commands, and the data-file load into registers.
 #include "gamestate/registers.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "host/codepage.h"
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
 #include "platform/files/resolve.h"
@@ -15,19 +17,6 @@
 namespace {
 
 constexpr int32_t kTableBytes = REG_COUNT * 4;
-
-bool isLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
-int32_t floatBits(float f) {
-  int32_t v;
-  std::memcpy(&v, &f, sizeof v);
-  return v;
-}
-float bitsFloat(int32_t v) {
-  float f;
-  std::memcpy(&f, &v, sizeof f);
-  return f;
-}
 
 // Truncation toward zero; a value outside int32 (or NaN) gives INT_MIN as the processor does.
 int32_t truncInt(long double v) {
@@ -214,7 +203,7 @@ void REGcmdRegPrintf(ArgCursor* cursor) {
   size_t i = 0;
   auto pieceEnd = [&](size_t from) {
     size_t j = from;
-    while (j < len && format[j] != '%') j += isLead(static_cast<uint8_t>(format[j])) && j + 1 < len ? 2 : 1;
+    while (j < len && format[j] != '%') j += HOSTisLeadByte(static_cast<uint8_t>(format[j])) && j + 1 < len ? 2 : 1;
     return j;
   };
   size_t end = pieceEnd(0);
@@ -275,7 +264,7 @@ void REGcmdRegStrCut(ArgCursor* cursor) {
   const size_t len = std::strlen(text);
   int64_t index = 0, line = 0;
   for (size_t p = 0; p < len;) {
-    const size_t size = mode != 0 && isLead(static_cast<uint8_t>(text[p])) && p + 1 < len ? 2 : 1;
+    const size_t size = mode != 0 && HOSTisLeadByte(static_cast<uint8_t>(text[p])) && p + 1 < len ? 2 : 1;
     bool take = false;
     if (mode == 0) take = start <= static_cast<int64_t>(p) && static_cast<int64_t>(p) + 1 <= endPos;
     else if (mode == 1 || mode == 2)
@@ -343,8 +332,8 @@ void REGcmdRegCalc(ArgCursor* cursor) {
   if (!d.valid() || !s.valid()) return;
   const int32_t tw = d.read(), uw = s.read();
   // Float kinds read the word's bits; an immediate is converted from its integer value.
-  const float tf = d.kind == 3 ? static_cast<float>(tw) : bitsFloat(tw);
-  const float uf = s.kind == 3 ? static_cast<float>(uw) : bitsFloat(uw);
+  const float tf = d.kind == 3 ? static_cast<float>(tw) : std::bit_cast<float>(tw);
+  const float uf = s.kind == 3 ? static_cast<float>(uw) : std::bit_cast<float>(uw);
   const int32_t ti = dstFloat ? truncInt(tf) : tw;
   const int32_t ui = srcFloat ? truncInt(uf) : uw;
   const long double tl = dstFloat ? static_cast<long double>(tf) : static_cast<long double>(tw);
@@ -409,5 +398,5 @@ void REGcmdRegCalc(ArgCursor* cursor) {
     return;
   }
   if (isInt) rf = isUnsigned ? static_cast<long double>(static_cast<uint32_t>(ri)) : static_cast<long double>(ri);
-  d.write(floatBits(static_cast<float>(rf)));
+  d.write(std::bit_cast<int32_t>(static_cast<float>(rf)));
 }

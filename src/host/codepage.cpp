@@ -92,7 +92,6 @@ const std::string_view kQuestionUtf16{"?\0", 2};
 
 }  // namespace
 
-bool HOSTisLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 std::u16string HOSTsjisToUtf16(std::string_view sjis) {
   return fromBytes(convert("UTF-16LE", "CP932", sjis.data(), sjis.size(), Source::Sjis, kQuestionUtf16));
@@ -132,6 +131,13 @@ void HOSTcutSjis(std::string& s, size_t maxBytes) {
     keep = i;
   }
   s.resize(keep);
+}
+
+void HOSTcopySjisField(char* field, size_t capacity, std::string_view text) {
+  std::string cut(text.substr(0, text.find('\0')));
+  HOSTcutSjis(cut, capacity - 1);
+  std::memset(field, 0, capacity);
+  std::memcpy(field, cut.data(), cut.size());
 }
 
 void HOSTcutUtf16(std::u16string& w, size_t maxUnits) {

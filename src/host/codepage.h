@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-bool HOSTisLeadByte(uint8_t byte);
+inline bool HOSTisLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 std::u16string HOSTsjisToUtf16(std::string_view sjis);
 std::string HOSTutf16ToSjis(std::u16string_view wide);
@@ -22,3 +22,6 @@ std::string HOSTutf8ToSjis(std::string_view utf8);
 // a surrogate pair.
 void HOSTcutSjis(std::string& sjis, size_t maxBytes);
 void HOSTcutUtf16(std::u16string& wide, size_t maxUnits);
+// Copies text, up to its first NUL, into a fixed field of capacity bytes: cut as HOSTcutSjis
+// cuts it to capacity - 1 bytes, the rest of the field zeroed.
+void HOSTcopySjisField(char* field, size_t capacity, std::string_view text);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "host/bytes.h"
 #include "host/clock.h"
 
 namespace {
@@ -18,11 +19,9 @@ namespace {
 struct Reader {
   std::span<const uint8_t> d;
   bool has(size_t at, size_t n) const { return at <= d.size() && n <= d.size() - at; }
-  uint16_t u16(size_t at) const { return uint16_t(d[at] | (d[at + 1] << 8)); }
-  uint32_t u32(size_t at) const {
-    return uint32_t(d[at]) | (uint32_t(d[at + 1]) << 8) | (uint32_t(d[at + 2]) << 16) | (uint32_t(d[at + 3]) << 24);
-  }
-  int32_t i32(size_t at) const { return static_cast<int32_t>(u32(at)); }
+  uint16_t u16(size_t at) const { return HOSTreadU16(d.data() + at); }
+  uint32_t u32(size_t at) const { return HOSTreadU32(d.data() + at); }
+  int32_t i32(size_t at) const { return HOSTreadI32(d.data() + at); }
 };
 
 constexpr int32_t kMaxSide = 256;

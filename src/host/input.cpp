@@ -198,6 +198,11 @@ void HOSTcloseJoysticks() {
   I.joyEvents.clear();
 }
 
+int32_t HOSTwheelDelta(const SDL_MouseWheelEvent& wheel) {
+  const int32_t delta = wheel.y * 120;
+  return wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -delta : delta;
+}
+
 bool HOSTinputFromSdl(const SDL_Event& e) {
   switch (e.type) {
     case SDL_MOUSEMOTION:
@@ -208,12 +213,9 @@ bool HOSTinputFromSdl(const SDL_Event& e) {
       HOSTinputMouseMove(e.button.x, e.button.y);
       HOSTinputMouseButton(mouseBit(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
       return true;
-    case SDL_MOUSEWHEEL: {
-      int32_t d = e.wheel.y * 120;
-      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) d = -d;
-      HOSTinputWheel(d);
+    case SDL_MOUSEWHEEL:
+      HOSTinputWheel(HOSTwheelDelta(e.wheel));
       return false;  // the window procedure accumulates it too
-    }
     case SDL_JOYAXISMOTION: {
       // X, Y, Z and the fourth axis (read as Rz) of the first four SDL axes.
       const int s = stickIndex(e.jaxis.which);

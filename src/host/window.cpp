@@ -64,12 +64,9 @@ void translate(const SDL_Event& e) {
           break;
       }
       break;
-    case SDL_MOUSEWHEEL: {
-      int32_t delta = e.wheel.y * 120;
-      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
-      push(WM_MOUSEWHEEL, uint64_t(uint32_t(delta) & 0xFFFF) << 16);
+    case SDL_MOUSEWHEEL:
+      push(WM_MOUSEWHEEL, uint64_t(uint32_t(HOSTwheelDelta(e.wheel)) & 0xFFFF) << 16);
       break;
-    }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (!e.key.repeat) HOSTkeyEvent(HOSTdikFromScancode(e.key.keysym.scancode), e.type == SDL_KEYDOWN);

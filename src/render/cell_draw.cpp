@@ -98,10 +98,9 @@ void DRWdrawCellRecord(int32_t destination, Cell& c, const Rect* bounds) {
 
   Compositor.LastDrawRect = rq.dstRect;
   DrawCellView view{c.drawFlags, c.tone, c.alpha, c.blend};
-  Kernels.CurrentDrawCell = &view;
+  const DrawCellScope drawing(view);
   // The movie layer's slot lock belongs here once movies draw into surfaces.
   Kernels.ActiveKernelTable[index](rq);
-  Kernels.CurrentDrawCell = nullptr;
 }
 
 void DRWdrawCell(int32_t destination, int32_t cell, const Rect* bounds) {

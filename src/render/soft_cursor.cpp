@@ -38,9 +38,8 @@ void copyRect(int32_t src, const Rect& srcRect, int32_t dst, const Rect& dstRect
   rq.srcSurface = src;
   rq.srcRect = srcRect;
   rq.colourKey = key;
-  Kernels.CurrentDrawCell = &view;
+  const DrawCellScope drawing(view);
   Kernels.ActiveKernelTable[key != COLORKEY_NONE ? KERNEL_KEYED : 0](rq);
-  Kernels.CurrentDrawCell = nullptr;
 }
 
 bool sheetsExist() { return DXGLsurf(SURF_CURSOR) && DXGLsurf(SURF_CURSOR_UNDER); }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/display/surface.h"
 #include "script/interpreter.h"
 
 CellTableState Cells;
@@ -25,7 +26,7 @@ Cell* SCRallocCell(int32_t n) {
   SCRfreeCell(n);
   Cell* c = new (std::nothrow) Cell{};
   if (!c) return nullptr;
-  c->target = 1001;  // SURF_BACK
+  c->target = SURF_BACK;
   c->groupBits = 0xFFFFFFFFu;
   c->dependMask = 0xFFFFFFFFu;
   c->drawFlags = 0x10003;

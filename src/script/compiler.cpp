@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/bytes.h"
+#include "host/codepage.h"
+#include "host/invariant.h"
+
 ScriptCompiler Compiler;
 
 namespace {
@@ -24,20 +28,12 @@ const char* const kInclude = "Script Compile Error:Invalid include exist.\n[%s]\
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool startsIdent(char c) {
   const uint8_t b = static_cast<uint8_t>(c);
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || SCRisLeadByte(b);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || HOSTisLeadByte(b);
 }
-int32_t charLength(const char* p) { return SCRisLeadByte(static_cast<uint8_t>(p[0])) && p[1] ? 2 : 1; }
+int32_t charLength(const char* p) { return HOSTisLeadByte(static_cast<uint8_t>(p[0])) && p[1] ? 2 : 1; }
 size_t roundUp8(size_t n) { return (n + 7) & ~size_t{7}; }
 const char* lineEnd(const char* p) { return p + std::strlen(p); }
 
-void put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-  put16(v, x & 0xFFFF);
-  put16(v, x >> 16);
-}
 
 }  // namespace
 
@@ -98,6 +94,8 @@ void ScriptCompiler::pushOperand(const Instruction& ins) { SCRevalPush(ins); }
 // ---- the operator-precedence stage ----
 
 int ScriptCompiler::popOperator() {
+  TARVOSE_ASSERT(opCount_ > 0);
+  TARVOSE_ASSERT(EvalStack.count >= 0 && EvalStack.count <= EVAL_STACK_SIZE);
   const Instruction e = ops_[opCount_ - 1];
   const CommandDef& ed = CommandTable[SCRcommandIndex(e)];
   const int32_t n = EvalStack.count - opDepth_[opCount_ - 1];
@@ -218,7 +216,7 @@ const char* ScriptCompiler::stringLiteral(const char* p) {
   compileToken(Instruction{INS_POOL, 0, OPND_STR, poolPosition()});
   ++p;
   while (*p && *p != '"') {
-    if (SCRisLeadByte(static_cast<uint8_t>(*p)) && p[1]) {
+    if (HOSTisLeadByte(static_cast<uint8_t>(*p)) && p[1]) {
       poolPut(p[0]);
       poolPut(p[1]);
       p += 2;
@@ -460,30 +458,30 @@ std::vector<uint8_t> ScriptCompiler::image() const {
   const uint32_t codeSize = static_cast<uint32_t>(code.size() * 8);
   v.reserve(IMAGE_HEADER_SIZE + poolSize + labelSize + blockSize + codeSize);
   for (char c : {'G', 'S', 'X', '1'}) v.push_back(static_cast<uint8_t>(c));
-  put32(v, SCRtableSignature(CommandTable, COMMAND_COUNT));
+  HOSTappendU32(v, SCRtableSignature(CommandTable, COMMAND_COUNT));
   uint32_t at = IMAGE_HEADER_SIZE;
   for (uint32_t size : {poolSize, labelSize, blockSize, codeSize}) {
-    put32(v, at);
-    put32(v, size);
+    HOSTappendU32(v, at);
+    HOSTappendU32(v, size);
     at += size;
   }
   for (char c : pool) v.push_back(static_cast<uint8_t>(c));
   for (const ScriptLabel& l : labels) {
-    put32(v, l.link);
-    put32(v, static_cast<uint32_t>(l.nameOffset));
-    put32(v, l.reserved);
-    put32(v, static_cast<uint32_t>(l.target));
+    HOSTappendU32(v, l.link);
+    HOSTappendU32(v, static_cast<uint32_t>(l.nameOffset));
+    HOSTappendU32(v, l.reserved);
+    HOSTappendU32(v, static_cast<uint32_t>(l.target));
   }
   for (const BlockEntry& b : blocks) {
-    put16(v, static_cast<uint16_t>(b.depth));
-    put16(v, static_cast<uint16_t>(b.kind));
-    put32(v, static_cast<uint32_t>(b.target));
+    HOSTappendU16(v, static_cast<uint16_t>(b.depth));
+    HOSTappendU16(v, static_cast<uint16_t>(b.kind));
+    HOSTappendU32(v, static_cast<uint32_t>(b.target));
   }
   for (const Instruction& ins : code) {
     v.push_back(ins.flags);
     v.push_back(static_cast<uint8_t>(ins.argCount));
-    put16(v, ins.type);
-    put32(v, static_cast<uint32_t>(ins.value));
+    HOSTappendU16(v, ins.type);
+    HOSTappendU32(v, static_cast<uint32_t>(ins.value));
   }
   return v;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "host/codepage.h"
 #include "script/command_table.h"
 #include "script/slots.h"
 
@@ -26,13 +27,11 @@ bool prefixNoCase(const char* name, const char* text, size_t n) {
 // The word after "#" names a preprocessor line when it is followed by white space.
 bool hashWord(const char* p, const char* word) {
   const size_t n = std::strlen(word);
-  if (SCRisLeadByte(static_cast<uint8_t>(p[0]))) return false;
+  if (HOSTisLeadByte(static_cast<uint8_t>(p[0]))) return false;
   return prefixNoCase(word, p, n) && isWhite(static_cast<uint8_t>(p[n]));
 }
 
 }  // namespace
-
-bool SCRisLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 const char* SCRskipBlanks(const char* text, uint32_t mask) {
   const char* p = text;
@@ -44,7 +43,7 @@ const char* SCRskipBlanks(const char* text, uint32_t mask) {
       continue;
     }
     if (c == '/' && p[1] == '/' && (mask & BLANK_COMMENT)) {
-      while (*p && *p != '\r' && *p != '\n') p += SCRisLeadByte(static_cast<uint8_t>(*p)) && p[1] ? 2 : 1;
+      while (*p && *p != '\r' && *p != '\n') p += HOSTisLeadByte(static_cast<uint8_t>(*p)) && p[1] ? 2 : 1;
       while (*p == '\r' || *p == '\n') ++p;
       continue;
     }
@@ -80,7 +79,7 @@ const char* SCRreadLine(const char* text, char* lineBuffer, int32_t* outKind) {
   // A line longer than the buffer is cut; the rest of it is passed over.
   int32_t n = 0;
   while (*p && *p != '\r' && *p != '\n') {
-    const int32_t len = SCRisLeadByte(static_cast<uint8_t>(*p)) && p[1] && p[1] != '\r' && p[1] != '\n' ? 2 : 1;
+    const int32_t len = HOSTisLeadByte(static_cast<uint8_t>(*p)) && p[1] && p[1] != '\r' && p[1] != '\n' ? 2 : 1;
     if (n + len < LINE_BUFFER_SIZE) {
       std::memcpy(lineBuffer + n, p, static_cast<size_t>(len));
       n += len;
@@ -96,10 +95,10 @@ const char* SCRreadLine(const char* text, char* lineBuffer, int32_t* outKind) {
 int32_t SCRtokenLength(const char* text) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
   const uint8_t c = p[0];
-  if (c == 0 || isWhite(c) || SCRisLeadByte(c) || isDigit(c)) return 0;
+  if (c == 0 || isWhite(c) || HOSTisLeadByte(c) || isDigit(c)) return 0;
   int32_t n = 0;
   auto other = [&](bool parenEnds) {
-    while (p[n] && !isWhite(p[n]) && !SCRisLeadByte(p[n]) && !isIdent(p[n]) && !(parenEnds && p[n] == '(')) ++n;
+    while (p[n] && !isWhite(p[n]) && !HOSTisLeadByte(p[n]) && !isIdent(p[n]) && !(parenEnds && p[n] == '(')) ++n;
   };
   if (isAlpha(c) || c == '_') {
     while (isIdent(p[n])) ++n;
@@ -136,7 +135,7 @@ int32_t SCRidentLength(const char* text) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
   int32_t n = 0;
   for (;;) {
-    if (SCRisLeadByte(p[n]) && p[n + 1]) {
+    if (HOSTisLeadByte(p[n]) && p[n + 1]) {
       n += 2;
     } else if (isIdent(p[n])) {
       ++n;

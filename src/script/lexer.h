@@ -18,7 +18,6 @@ enum : int32_t {
 };
 enum : uint32_t { BLANK_COMMA = 0x1, BLANK_SPACE = 0x2, BLANK_TAB = 0x4, BLANK_LINE_END = 0x8, BLANK_COMMENT = 0x10 };
 
-bool SCRisLeadByte(uint8_t b);
 const char* SCRskipBlanks(const char* text, uint32_t mask);
 // Copies the next non-blank line (without its line end) into lineBuffer, which holds
 // LINE_BUFFER_SIZE bytes; the start of the line after it.

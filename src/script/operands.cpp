@@ -1,8 +1,10 @@
 // Operand access: run functions read their operands and push their results through these.
 #include "script/operands.h"
 
+#include <bit>
 #include <cstring>
 
+#include "host/invariant.h"
 #include "script/register_file.h"
 #include "script/interpreter.h"
 #include "script/slots.h"
@@ -10,6 +12,7 @@
 EvalStackState EvalStack;
 
 void SCRevalPush(const Instruction& ins) {
+  TARVOSE_ASSERT(EvalStack.count >= 0 && EvalStack.count <= EVAL_STACK_SIZE);
   if (EvalStack.count < 0) EvalStack.count = 0;
   if (EvalStack.count >= EVAL_STACK_SIZE) return;
   EvalStack.entries[EvalStack.count++] = ins;
@@ -18,8 +21,7 @@ void SCRevalPush(const Instruction& ins) {
 namespace {
 
 int32_t truncFloatBits(int32_t bits) {
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
+  const float f = std::bit_cast<float>(bits);
   // Out-of-range floats (and NaN) cannot be converted; they read as 0 rather than trapping.
   if (!(f > -2147483904.0f && f < 2147483648.0f)) return 0;
   return static_cast<int32_t>(f);
@@ -28,6 +30,7 @@ int32_t truncFloatBits(int32_t bits) {
 // The operand the cursor points at, or null when the operands are used up.
 const Instruction* current(ArgCursor* cursor) {
   if (!cursor || cursor->next >= cursor->count || cursor->next < 0) return nullptr;
+  TARVOSE_ASSERT(EvalStack.count >= 0 && EvalStack.count <= EVAL_STACK_SIZE);
   const int32_t at = EvalStack.count + cursor->next;
   if (at < 0 || at >= EVAL_STACK_SIZE) return nullptr;
   return &EvalStack.entries[at];

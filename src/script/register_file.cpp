@@ -1,7 +1,9 @@
 // The script register file.
 #include "script/register_file.h"
 
-#include <cstring>
+#include <bit>
+
+#include "host/codepage.h"
 
 RegisterState Registers;
 
@@ -9,22 +11,10 @@ namespace {
 
 constexpr int32_t kTableBytes = REG_COUNT * 4;
 
-bool isLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 uint8_t byteAt(int64_t pos) {
   const uint32_t word = static_cast<uint32_t>(Registers.RegisterFile[pos / 4]);
   return static_cast<uint8_t>(word >> (8 * (pos % 4)));
-}
-
-int32_t floatBits(float f) {
-  int32_t v;
-  std::memcpy(&v, &f, sizeof v);
-  return v;
-}
-float bitsFloat(int32_t v) {
-  float f;
-  std::memcpy(&f, &v, sizeof f);
-  return f;
 }
 
 }  // namespace
@@ -52,11 +42,11 @@ void REGset(int32_t reg, int32_t value) {
 bool REGtryGetFloat(int32_t reg, float* out) {
   int32_t v = 0;
   if (!REGtryGet(reg, &v)) return false;
-  if (out) *out = bitsFloat(v);
+  if (out) *out = std::bit_cast<float>(v);
   return true;
 }
 
-void REGsetFloat(int32_t reg, float value) { REGset(reg, floatBits(value)); }
+void REGsetFloat(int32_t reg, float value) { REGset(reg, std::bit_cast<int32_t>(value)); }
 
 bool REGreadText(int32_t reg, char* buffer, size_t capacity) {
   if (reg < 0 || reg >= REG_COUNT || !buffer || capacity == 0) return false;
@@ -90,7 +80,7 @@ void REGstoreText(int32_t reg, int32_t count, const char* buffer, size_t bufferS
     REGsetByte(base + i, b);
   }
   REGsetByte(base + bytes - 1, 0);
-  if (bytes >= 2 && base + bytes - 2 >= 0 && base + bytes - 2 < kTableBytes && isLead(byteAt(base + bytes - 2)))
+  if (bytes >= 2 && base + bytes - 2 >= 0 && base + bytes - 2 < kTableBytes && HOSTisLeadByte(byteAt(base + bytes - 2)))
     REGsetByte(base + bytes - 2, 0);
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/bytes.h"
+#include "host/codepage.h"
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
 #include "platform/files/resolve.h"
@@ -18,20 +20,14 @@ namespace {
 
 constexpr int32_t kHashBuckets = 4096;
 
-uint32_t rd32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool isLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // Case-insensitive over ASCII letters; the second byte of a double-byte character compares exactly.
 int compareNoCase(const char* a, const char* b, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     const char ca = a[i], cb = b[i];
-    if (isLead(static_cast<uint8_t>(ca)) && ca == cb && i + 1 < n) {
+    if (HOSTisLeadByte(static_cast<uint8_t>(ca)) && ca == cb && i + 1 < n) {
       if (a[i + 1] != b[i + 1]) return 1;
       ++i;
       continue;
@@ -51,7 +47,7 @@ int32_t identLength(const char* text) {
   int32_t n = 0;
   for (;;) {
     const uint8_t c = static_cast<uint8_t>(text[n]);
-    if (isLead(c) && text[n + 1]) {
+    if (HOSTisLeadByte(c) && text[n + 1]) {
       n += 2;
     } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
       ++n;
@@ -226,11 +222,11 @@ uint32_t SCRhashName(const char* name, int32_t length) {
 int SCRparseImage(ScriptSlot& slot, const uint8_t* data, size_t size) {
   if (!data || size < IMAGE_HEADER_SIZE) return 0;
   if (std::memcmp(data, "GSX1", 4) != 0) return 0;
-  if (rd32(data + 4) != SCRtableSignature(CommandTable, COMMAND_COUNT)) return 0;
-  const uint32_t poolOff = rd32(data + 8), poolSize = rd32(data + 12);
-  const uint32_t labelOff = rd32(data + 16), labelSize = rd32(data + 20);
-  const uint32_t blockOff = rd32(data + 24), blockSize = rd32(data + 28);
-  const uint32_t codeOff = rd32(data + 32), codeSize = rd32(data + 36);
+  if (HOSTreadU32(data + 4) != SCRtableSignature(CommandTable, COMMAND_COUNT)) return 0;
+  const uint32_t poolOff = HOSTreadU32(data + 8), poolSize = HOSTreadU32(data + 12);
+  const uint32_t labelOff = HOSTreadU32(data + 16), labelSize = HOSTreadU32(data + 20);
+  const uint32_t blockOff = HOSTreadU32(data + 24), blockSize = HOSTreadU32(data + 28);
+  const uint32_t codeOff = HOSTreadU32(data + 32), codeSize = HOSTreadU32(data + 36);
   if (!sectionFits(poolOff, poolSize, size) || !sectionFits(labelOff, labelSize, size) ||
       !sectionFits(blockOff, blockSize, size) || !sectionFits(codeOff, codeSize, size))
     return 0;
@@ -240,21 +236,21 @@ int SCRparseImage(ScriptSlot& slot, const uint8_t* data, size_t size) {
   std::vector<ScriptLabel> labels(labelSize / 16);
   for (size_t i = 0; i < labels.size(); ++i) {
     const uint8_t* p = data + labelOff + i * 16;
-    labels[i] = ScriptLabel{rd32(p), static_cast<int32_t>(rd32(p + 4)), rd32(p + 8), static_cast<int32_t>(rd32(p + 12))};
+    labels[i] = ScriptLabel{HOSTreadU32(p), static_cast<int32_t>(HOSTreadU32(p + 4)), HOSTreadU32(p + 8), static_cast<int32_t>(HOSTreadU32(p + 12))};
     if (!poolTextValid(pool, labels[i].nameOffset) || !codeTargetValid(labels[i].target, codeSize)) return 0;
   }
   std::vector<BlockEntry> blocks(blockSize / 8);
   for (size_t i = 0; i < blocks.size(); ++i) {
     const uint8_t* p = data + blockOff + i * 8;
-    blocks[i] = BlockEntry{static_cast<int16_t>(rd16(p)), static_cast<int16_t>(rd16(p + 2)),
-                           static_cast<int32_t>(rd32(p + 4))};
+    blocks[i] = BlockEntry{static_cast<int16_t>(HOSTreadU16(p)), static_cast<int16_t>(HOSTreadU16(p + 2)),
+                           static_cast<int32_t>(HOSTreadU32(p + 4))};
     if (!codeTargetValid(blocks[i].target, codeSize)) return 0;
   }
   std::vector<Instruction> code(codeSize / 8);
   for (size_t i = 0; i < code.size(); ++i) {
     const uint8_t* p = data + codeOff + i * 8;
     Instruction& ins = code[i];
-    ins = Instruction{p[0], static_cast<int8_t>(p[1]), rd16(p + 2), static_cast<int32_t>(rd32(p + 4))};
+    ins = Instruction{p[0], static_cast<int8_t>(p[1]), HOSTreadU16(p + 2), static_cast<int32_t>(HOSTreadU32(p + 4))};
     if (SCRisOperand(ins)) {
       if ((ins.flags & INS_POOL) && !poolTextValid(pool, ins.value)) return 0;
     } else {

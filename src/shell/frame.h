@@ -6,8 +6,9 @@
 #include "script/frame_state.h"
 
 
-// Steps 4 to 8 of a frame-loop pass, for a pass that found d >= FramePeriodMs ms since the
-// last frame: stores the lateness, catches up, caps; the result is the frame's tick count.
+// The tick count of a frame, for a pass that found d >= FramePeriodMs ms since the last frame:
+// records the lateness in the ring, adds a tick for each period the ring has gathered, caps the
+// count at FrameSkipCap, and keeps it at 1 while a tick costs more than a render.
 int32_t APPframeTicks(uint32_t now);
 // Runs up to ticks logic ticks, then renders and presents; 0 after a rendered frame, 1 when
 // it stopped early.

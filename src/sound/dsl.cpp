@@ -119,7 +119,8 @@ void freeFileData(ChannelRecord& c) {
   c.fileSize = 0;
 }
 
-// Steps 1 and 3 of a load: stop, release, create the buffer in the record's format.
+// A new, empty buffer for the channel: stops it and releases the old buffer as a load does,
+// then creates one in the record's format.
 int replaceBuffer(int ch) {
   ChannelRecord& c = Dsl.channels[ch];
   if (c.flags.load() & CH_PLAYING) {

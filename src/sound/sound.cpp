@@ -8,6 +8,7 @@
 #include "gamestate/page_state.h"
 #include "script/register_file.h"
 #include "gamestate/settings.h"
+#include "host/codepage.h"
 #include "sound/dsl.h"
 #include "sound/movie.h"
 #include "sound/ogg_stream.h"
@@ -19,14 +20,13 @@ namespace {
 
 bool validChannel(int ch) { return ch >= 0 && ch < SND_CHANNELS; }
 
-bool isLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Offset of the file-name part: after the last backslash or colon, double-byte aware.
 size_t nameOffset(const char* path) {
   size_t start = 0;
   for (size_t i = 0; path[i];) {
     const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (isLead(c) && path[i + 1]) {
+    if (HOSTisLeadByte(c) && path[i + 1]) {
       i += 2;
       continue;
     }
@@ -44,7 +44,7 @@ size_t extOffset(const char* path) {
   bool found = false;
   for (size_t i = name; path[i];) {
     const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (isLead(c) && path[i + 1]) {
+    if (HOSTisLeadByte(c) && path[i + 1]) {
       i += 2;
       continue;
     }

@@ -3,18 +3,10 @@
 
 #include <cstring>
 
+#include "host/bytes.h"
+
 const uint8_t kSubtypePcm[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                  0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-
-namespace {
-
-uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t rd32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
-}  // namespace
 
 WaveFormat WAVmakeFormat(int channels, int bits, uint32_t rate) {
   WaveFormat f;
@@ -40,15 +32,15 @@ WaveFormat WAVformatFromBytes(const uint8_t* p, size_t size) {
   uint8_t raw[40] = {};
   std::memcpy(raw, p, size < 40 ? size : 40);
   WaveFormat f;
-  f.formatTag = rd16(raw);
-  f.channels = rd16(raw + 2);
-  f.samplesPerSec = rd32(raw + 4);
-  f.avgBytesPerSec = rd32(raw + 8);
-  f.blockAlign = rd16(raw + 12);
-  f.bitsPerSample = rd16(raw + 14);
-  f.cbSize = rd16(raw + 16);
-  f.validBits = rd16(raw + 18);
-  f.channelMask = rd32(raw + 20);
+  f.formatTag = HOSTreadU16(raw);
+  f.channels = HOSTreadU16(raw + 2);
+  f.samplesPerSec = HOSTreadU32(raw + 4);
+  f.avgBytesPerSec = HOSTreadU32(raw + 8);
+  f.blockAlign = HOSTreadU16(raw + 12);
+  f.bitsPerSample = HOSTreadU16(raw + 14);
+  f.cbSize = HOSTreadU16(raw + 16);
+  f.validBits = HOSTreadU16(raw + 18);
+  f.channelMask = HOSTreadU32(raw + 20);
   std::memcpy(f.subFormat, raw + 24, 16);
   return f;
 }
@@ -74,14 +66,14 @@ int WAVparse(const uint8_t* image, size_t size, WaveImage& out) {
   bool haveFmt = false;
   while (pos + 8 <= size) {
     const uint8_t* chunk = image + pos;
-    const uint32_t chunkSize = rd32(chunk + 4);
+    const uint32_t chunkSize = HOSTreadU32(chunk + 4);
     const size_t payload = pos + 8;
     const size_t present = size - payload;
     if (!haveFmt && std::memcmp(chunk, "fmt ", 4) == 0) {
       const size_t avail = chunkSize < present ? chunkSize : present;
       if (avail < 16) return 0;
       // 18 + cbSize bytes, cbSize capped at 22, never beyond the chunk or the image.
-      uint16_t cb = avail >= 18 ? rd16(image + payload + 16) : 0;
+      uint16_t cb = avail >= 18 ? HOSTreadU16(image + payload + 16) : 0;
       if (cb > 22) cb = 22;
       size_t copy = 18u + cb;
       if (copy > avail) copy = avail;

@@ -26,6 +26,10 @@ extern CharacterState Characters;
 const char* TXTcharacterString(int32_t character, int32_t k);
 // One of the four colour indices of a character; -1 (none) outside the table.
 int32_t TXTcharacterColour(int32_t character, int32_t which);
+// A character's plate word: CHARACTER_PLATE_ON when the character's face shows a name plate,
+// and in CHARACTER_PLATE_STRING the string of its row that the plate shows (with its reading
+// in the string after it).
+enum : uint32_t { CHARACTER_PLATE_STRING = 0x0F, CHARACTER_PLATE_ON = 0x80 };
 uint32_t TXTcharacterPlate(int32_t character);
 
 // Game-state services the text codes call that have not landed yet.

@@ -135,15 +135,16 @@ void TXTcodeFace(ArgCursor* cursor) {
       }
     }
     const int32_t plateSide = sideOf(f);
-    if ((L.plateFlags[plateSide] & 0x80) && (TXTcharacterPlate(c) & 0x80)) {
-      uint32_t flags = uint32_t(plateSide) + 0x10;
-      if (L.plateFlags[plateSide] & 0x40)
-        flags |= 1u << 24;
-      else if (L.plateFlags[plateSide] & 0x20)
-        flags |= 1u << 25;
+    if ((L.plateFlags[plateSide] & FACE_PLATE_ON) && (TXTcharacterPlate(c) & CHARACTER_PLATE_ON)) {
+      uint32_t flags = uint32_t(plateSide) | NAME_AT_PLATE;
+      if (L.plateFlags[plateSide] & FACE_PLATE_CENTRED)
+        flags |= NAME_CENTRED;
+      else if (L.plateFlags[plateSide] & FACE_PLATE_SPREAD)
+        flags |= NAME_SPREAD;
       uint32_t pageFlags = 0;
       if (TXTcurrentPageFlags(&pageFlags) && !(pageFlags & 1)) TXTscaleLock() = TextSettings.SmoothTextOff;
-      TXTdrawNameRuby(1001, int32_t(TXTcharacterPlate(c) & 0x0F), c, flags, 0, 0, 0, 0, 0, 0, 0, 0);
+      const int32_t plateString = int32_t(TXTcharacterPlate(c) & CHARACTER_PLATE_STRING);
+      TXTdrawNameRuby(NAME_TAG_FACE_PLATE, plateString, c, flags, 0, 0, 0, 0, 0, 0, 0, 0);
     }
   }
   const int32_t k = sideOf(f);
@@ -174,7 +175,7 @@ void TXTcodeFace(ArgCursor* cursor) {
   if (Text.PageTextFlags != 0) {
     Text.ShownFace[0] = f;
     Text.ShownFace[1] = n;
-    Text.PageTextFlags |= 0x22;
+    Text.PageTextFlags |= PAGE_TEXT_FACE | PAGE_TEXT_PLATE_DUE;
   }
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/saturate.h"
 #include "script/command_api.h"
 #include "text/message_output.h"
 #include "text/msg_window.h"
@@ -9,8 +10,6 @@
 #include "text/text_codes.h"
 
 namespace {
-
-int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 void collapse(TextRects& t, int32_t x, int32_t y) {
   Rect& box = t.r[0];
@@ -21,8 +20,8 @@ void collapse(TextRects& t, int32_t x, int32_t y) {
 
 void moveTo(MsgWindow& w, int64_t originX, int64_t originY, int32_t x, int32_t y) {
   const int32_t s = TXTscale();
-  w.cursorX = clamp32((originX + Text.DrawOffsetHistory.x + Text.DrawOffsetNamePlate.x + x) * s);
-  w.cursorY = clamp32((originY + Text.DrawOffsetHistory.y + Text.DrawOffsetNamePlate.y + y) * s);
+  w.cursorX = HOSTsat32((originX + Text.DrawOffsetHistory.x + Text.DrawOffsetNamePlate.x + x) * s);
+  w.cursorY = HOSTsat32((originY + Text.DrawOffsetHistory.y + Text.DrawOffsetNamePlate.y + y) * s);
   TXTresetEmptyRects();
 }
 
@@ -58,15 +57,15 @@ void TXTcodeXi(ArgCursor* cursor) {
   int32_t column = 0, x = 0;
   SCRreadArgs(cursor, column, x);
   MsgWindow& w = *TXTwindow();
-  w.lineStartColumn = clamp32(int64_t(column) + Text.DrawOffsetHistory.x + Text.DrawOffsetNamePlate.x);
-  w.lineStartX = clamp32((int64_t(x) + Text.DrawOffsetHistory.y + Text.DrawOffsetNamePlate.y) * TXTscale());
+  w.lineStartColumn = HOSTsat32(int64_t(column) + Text.DrawOffsetHistory.x + Text.DrawOffsetNamePlate.x);
+  w.lineStartX = HOSTsat32((int64_t(x) + Text.DrawOffsetHistory.y + Text.DrawOffsetNamePlate.y) * TXTscale());
 }
 
 void TXTcodeX(ArgCursor*) {
   TXTbeginCode();
   MsgWindow& w = *TXTwindow();
-  w.column = clamp32(int64_t(w.column) + 1);
-  w.cursorX = clamp32(int64_t(w.cursorX) + TXTadvancePixels(w.cellWidth, 1, TXTscale()));
+  w.column = HOSTsat32(int64_t(w.column) + 1);
+  w.cursorX = HOSTsat32(int64_t(w.cursorX) + TXTadvancePixels(w.cellWidth, 1, TXTscale()));
   w.lineStartColumn = w.column;
   w.lineStartX = w.cursorX;
 }
@@ -94,13 +93,13 @@ void TXTcodeVw(ArgCursor* cursor) {
   Cell* moved = SCRcell(cell);
   Cell* windowCell = TXTwindowCell();
   if (!moved) return;
-  const int32_t dx = clamp32(int64_t(x) - moved->x), dy = clamp32(int64_t(y) - moved->y);
-  const int32_t dp = clamp32(int64_t(priority) - moved->priority);
+  const int32_t dx = HOSTsat32(int64_t(x) - moved->x), dy = HOSTsat32(int64_t(y) - moved->y);
+  const int32_t dp = HOSTsat32(int64_t(priority) - moved->priority);
   moved->x = x, moved->y = y, moved->priority = priority;
   if (windowCell && windowCell != moved) {
-    windowCell->x = clamp32(int64_t(windowCell->x) + dx);
-    windowCell->y = clamp32(int64_t(windowCell->y) + dy);
-    windowCell->priority = clamp32(int64_t(windowCell->priority) + dp);
+    windowCell->x = HOSTsat32(int64_t(windowCell->x) + dx);
+    windowCell->y = HOSTsat32(int64_t(windowCell->y) + dy);
+    windowCell->priority = HOSTsat32(int64_t(windowCell->priority) + dp);
   }
 }
 
@@ -119,8 +118,8 @@ void TXTcodeDollar(ArgCursor* cursor) {
       if (end) break;
       w.column = w.lineStartColumn;
       w.cursorX = w.lineStartX;
-      w.line = clamp32(int64_t(w.line) + 1);
-      w.cursorY = clamp32(int64_t(w.cursorY) + int64_t(w.cellHeight) * s);
+      w.line = HOSTsat32(int64_t(w.line) + 1);
+      w.cursorY = HOSTsat32(int64_t(w.cursorY) + int64_t(w.cellHeight) * s);
       start = ++p;
       continue;
     }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "gamestate/global_data.h"
+#include "host/saturate.h"
 #include "platform/display/pattern.h"
 #include "script/command_api.h"
 #include "script/engine_flags.h"
@@ -17,14 +18,12 @@
 
 namespace {
 
-int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 bool bit(uint32_t w, int b) { return (w >> b) & 1; }
 
 uint32_t modeOf(int32_t kind) { return kind >= 0 && kind < FACE_MODES ? Text.FaceModeTable[kind] : 0; }
 
 bool plateWanted(bool lineCode) {
-  if (!(Text.PageTextFlags & 0x20) || (Text.PageTextFlags & 0x40)) return false;
+  if (!(Text.PageTextFlags & PAGE_TEXT_PLATE_DUE) || (Text.PageTextFlags & PAGE_TEXT_PLATE_DRAWN)) return false;
   if (!TXTreplaying()) {
     const uint32_t m = modeOf(Text.PageKind);
     return bit(m, lineCode ? 17 : 16) && !bit(m, 23);
@@ -47,7 +46,7 @@ void drawPlate(MsgWindow& w) {
   int32_t colour = row[3];
   if (colour < 0) colour = TXTcharacterColour(c, replay ? CHRCOL_HISTORY : CHRCOL_NAME);
   const int32_t outline = TXTcharacterColour(c, replay ? CHRCOL_HISTORY_OUTLINE : CHRCOL_NAME_OUTLINE);
-  TXTdrawNameRuby(replay ? 1003 : 1002, row[2], c, 0, row[0], row[1], w.font, colour, outline, 0, 0, 0);
+  TXTdrawNameRuby(replay ? NAME_TAG_HISTORY_PLATE : NAME_TAG_LINE_PLATE, row[2], c, 0, row[0], row[1], w.font, colour, outline, 0, 0, 0);
 }
 
 void fillCut(int32_t surface, Rect r, const Rect& visible, uint32_t key) {
@@ -70,13 +69,13 @@ void clearWindow(bool whole) {
       // A halving cell shows srcW x s / 2 of its source; any other cell shows all of it (halving
       // there would leave the lower right three quarters of the old page standing).
       const int64_t num = c->effect == EFFECT_VALUE_HALVE ? s : 2;
-      const Rect visible{c->srcX, c->srcY, clamp32(int64_t(c->srcX) + int64_t(c->srcW) * num / 2),
-                         clamp32(int64_t(c->srcY) + int64_t(c->srcH) * num / 2)};
+      const Rect visible{c->srcX, c->srcY, HOSTsat32(int64_t(c->srcX) + int64_t(c->srcW) * num / 2),
+                         HOSTsat32(int64_t(c->srcY) + int64_t(c->srcH) * num / 2)};
       const int32_t side = Text.ShownFace[0] != 0 ? 1 : 0;
       const FaceLayout& L = w.face;
-      const Rect plate{clamp32(int64_t(L.plateX[side]) * s), clamp32(int64_t(L.plateY[side]) * s),
-                       clamp32((int64_t(L.plateX[side]) + L.plateWidth[side]) * s),
-                       clamp32((int64_t(L.plateY[side]) + L.plateHeight[side]) * s)};
+      const Rect plate{HOSTsat32(int64_t(L.plateX[side]) * s), HOSTsat32(int64_t(L.plateY[side]) * s),
+                       HOSTsat32((int64_t(L.plateX[side]) + L.plateWidth[side]) * s),
+                       HOSTsat32((int64_t(L.plateY[side]) + L.plateHeight[side]) * s)};
       fillCut(c->source, {visible.left, visible.top, visible.right, plate.top}, visible, c->colourKey);
       fillCut(c->source, {visible.left, plate.top, plate.left, plate.bottom}, visible, c->colourKey);
       fillCut(c->source, {plate.right, plate.top, visible.right, plate.bottom}, visible, c->colourKey);
@@ -87,11 +86,11 @@ void clearWindow(bool whole) {
   const int64_t ox = int64_t(w.textOriginX) + Text.DrawOffsetHistory.x + Text.DrawOffsetNamePlate.x;
   const int64_t oy = int64_t(w.textOriginY) + Text.DrawOffsetHistory.y + Text.DrawOffsetNamePlate.y;
   w.lineStartColumn = 0;
-  w.lineStartX = clamp32(ox * s);
+  w.lineStartX = HOSTsat32(ox * s);
   w.column = 0;
   w.cursorX = w.lineStartX;
   w.line = 0;
-  w.cursorY = clamp32(oy * s);
+  w.cursorY = HOSTsat32(oy * s);
   for (int i = 0; i < 5; ++i) {
     w.colours[i] = w.defColours[i];
     w.rubyColours[i] = w.defRubyColours[i];
@@ -115,11 +114,11 @@ void clearWindow(bool whole) {
     if (speakerHasName()) {
       drawPlate(w);
       Text.DrawOffsetNamePlate.y = row[5];
-      w.cursorY = clamp32((int64_t(w.textOriginY) + row[5] + Text.DrawOffsetHistory.y) * s);
+      w.cursorY = HOSTsat32((int64_t(w.textOriginY) + row[5] + Text.DrawOffsetHistory.y) * s);
     }
     Text.DrawOffsetNamePlate.x = row[4];
-    w.lineStartX = w.cursorX = clamp32((int64_t(w.textOriginX) + row[4] + Text.DrawOffsetHistory.x) * s);
-    Text.PageTextFlags |= 0x40;
+    w.lineStartX = w.cursorX = HOSTsat32((int64_t(w.textOriginX) + row[4] + Text.DrawOffsetHistory.x) * s);
+    Text.PageTextFlags |= PAGE_TEXT_PLATE_DRAWN;
   }
   const Rect p{w.cursorX / s, w.cursorY / s, w.cursorX / s, w.cursorY / s};
   Text.MsgTextRect = {{p, p}};
@@ -133,7 +132,7 @@ void waitTicks(ArgCursor* cursor, bool keys) {
   Cell* thread = SCRthreadCell();
   if (!thread) return;
   const int32_t period = Frame.FramePeriodMs;
-  if (thread->waitMs < 1) thread->waitMs = clamp32(int64_t(period) * n + period);
+  if (thread->waitMs < 1) thread->waitMs = HOSTsat32(int64_t(period) * n + period);
   int32_t step = period;
   if (keys) {
     if (Input.BtnHeld & (1u << 5))
@@ -141,7 +140,7 @@ void waitTicks(ArgCursor* cursor, bool keys) {
     else if (Input.BtnHeld & (1u << 4))
       step = 4 * period;
   }
-  thread->waitMs = clamp32(int64_t(thread->waitMs) - step);
+  thread->waitMs = HOSTsat32(int64_t(thread->waitMs) - step);
   MsgWindow& w = *TXTwindow();
   if (thread->waitMs > 0) {
     w.waitKeyState = 1;
@@ -159,20 +158,20 @@ void TXTcodeN(ArgCursor*) {
   const int32_t s = TXTscale();
   w.column = w.lineStartColumn;
   w.cursorX = w.lineStartX;
-  w.line = clamp32(int64_t(w.line) + 1);
-  w.cursorY = clamp32(int64_t(w.cursorY) + int64_t(w.cellHeight) * s);
+  w.line = HOSTsat32(int64_t(w.line) + 1);
+  w.cursorY = HOSTsat32(int64_t(w.cursorY) + int64_t(w.cellHeight) * s);
   if (plateWanted(true)) {
     const int32_t* row = plateRow();
     const int32_t remembered = w.cursorY;
     if (speakerHasName()) {
-      w.cursorX = clamp32((int64_t(w.textOriginX) + Text.DrawOffsetHistory.x) * s);
+      w.cursorX = HOSTsat32((int64_t(w.textOriginX) + Text.DrawOffsetHistory.x) * s);
       drawPlate(w);
       Text.DrawOffsetNamePlate.y = row[5];
-      w.cursorY = clamp32(int64_t(remembered) + int64_t(row[5]) * s);
+      w.cursorY = HOSTsat32(int64_t(remembered) + int64_t(row[5]) * s);
     }
     Text.DrawOffsetNamePlate.x = row[4];
-    w.cursorX = clamp32((int64_t(w.textOriginX) + Text.DrawOffsetHistory.x + row[4]) * s);
-    Text.PageTextFlags |= 0x40;
+    w.cursorX = HOSTsat32((int64_t(w.textOriginX) + Text.DrawOffsetHistory.x + row[4]) * s);
+    Text.PageTextFlags |= PAGE_TEXT_PLATE_DRAWN;
   }
   TXTresetEmptyRects();
 }
@@ -232,7 +231,7 @@ void TXTcodeP(ArgCursor*) {
       if (!(bits & 1)) v += offset;
       if (bits & 2) v += cursor / s;
       if ((bits & 4) && c) v += cellPos;
-      return clamp32(v);
+      return HOSTsat32(v);
     };
     w.waitIconX = place(mode & 0xFF, w.waitOffsetX, w.cursorX, c ? c->x : 0);
     w.waitIconY = place((mode >> 8) & 0xFF, w.waitOffsetY, w.cursorY, c ? c->y : 0);

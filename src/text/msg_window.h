@@ -19,6 +19,10 @@ enum : int32_t {
   FACE_MODES = 256,
 };
 
+// Bits of FaceLayout::plateFlags: the side draws the speaker's name plate with its face, the
+// name centred in the plate's width, or spread across it.
+enum : uint32_t { FACE_PLATE_SPREAD = 0x20, FACE_PLATE_CENTRED = 0x40, FACE_PLATE_ON = 0x80 };
+
 // Face layout of a window: every field a pair, [side 0, side 1].
 struct FaceLayout {
   int32_t textOriginX[2], textOriginY[2];
@@ -106,6 +110,14 @@ struct FontNumberEntry {
   int32_t slot = -1, size = -1;
 };
 
+// Bits of TextState::PageTextFlags, kept while the page's text is followed (the word is not 0):
+// a face code has shown the speaker, and the speaker's name plate is due or already drawn.
+enum : uint32_t {
+  PAGE_TEXT_FACE = 0x02,
+  PAGE_TEXT_PLATE_DUE = 0x20,
+  PAGE_TEXT_PLATE_DRAWN = 0x40,
+};
+
 struct TextState {
   MsgWindow MsgWindowTable[MSG_WINDOWS]{};
   int32_t CurMsgWindow = -1;  // index into the table, -1 = none
@@ -158,7 +170,8 @@ int32_t& TXTscaleLock();
 // The prologue of every text code: selects the running thread's window and, unless the
 // replay thread runs, handles the skip and auto cancels and zeroes the drawing offsets.
 void TXTbeginCode();
-// Steps 3 to 5 of the prologue alone.
+// The prologue without the window selection: the skip and auto cancels and the zeroed drawing
+// offsets.
 void TXTcancelsAndOffsets();
 bool TXTreplaying();
 

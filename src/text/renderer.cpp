@@ -10,6 +10,7 @@
 
 #include "host/codepage.h"
 #include "host/fonts.h"
+#include "host/saturate.h"
 #include "render/cell_draw.h"
 #include "render/compositor.h"
 #include "script/cells.h"
@@ -33,8 +34,6 @@ constexpr std::array<RingOffset, RING_OFFSETS> makeRings() {
   return out;
 }
 constexpr std::array<RingOffset, RING_OFFSETS> kRings = makeRings();
-
-int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // Both rectangles of the window-independent text extents move alike.
 void eachRects(void (*apply)(TextRects&, int32_t, int32_t, int32_t), int32_t a, int32_t b, int32_t c) {
@@ -78,8 +77,8 @@ void drawRun(RunContext& rc, const char* text, int32_t x, int32_t y, bool outlin
     if (ch.length == 0) break;
     const int32_t step = TXTadvancePixels(w.cellWidth, ch.advance, rc.scale);
     if (signLength) {
-      const int32_t ex = clamp32(int64_t(x) + (int64_t(step) - rc.emphasisW) / 2);
-      HOSTdrawGlyph(rc.emphasisFont, rc.target, ex, clamp32(int64_t(y) - rc.emphasisH),
+      const int32_t ex = HOSTsat32(int64_t(x) + (int64_t(step) - rc.emphasisW) / 2);
+      HOSTdrawGlyph(rc.emphasisFont, rc.target, ex, HOSTsat32(int64_t(y) - rc.emphasisH),
                     std::string_view(w.emphasisSign, signLength), TXTcolour(w.rubyColours[outlinePass ? 2 : 0]),
                     background(w.rubyColours[1], outlinePass, opaque));
     }
@@ -90,9 +89,9 @@ void drawRun(RunContext& rc, const char* text, int32_t x, int32_t y, bool outlin
       HOSTdrawGlyph(rc.font, rc.target, x, y, std::string_view(ch.drawn, size_t(ch.drawnLength)), colour,
                     background(w.colours[1], outlinePass, opaque));
     }
-    x = clamp32(int64_t(x) + step);
-    w.cursorX = clamp32(int64_t(w.cursorX) + step);
-    w.column = clamp32(int64_t(w.column) + ch.advance);
+    x = HOSTsat32(int64_t(x) + step);
+    w.cursorX = HOSTsat32(int64_t(w.cursorX) + step);
+    w.column = HOSTsat32(int64_t(w.column) + ch.advance);
     p += ch.length;
   }
 }
@@ -107,7 +106,7 @@ const RingOffset RingOffsets[RING_OFFSETS] = {
 };
 
 int32_t TXTadvancePixels(int32_t cellWidth, int32_t advance, int32_t scale) {
-  return clamp32((int64_t(cellWidth) * advance + 1) / 2 * scale);
+  return HOSTsat32((int64_t(cellWidth) * advance + 1) / 2 * scale);
 }
 
 TextChar TXTnextChar(const char* text, int32_t slot, int32_t size) {
@@ -156,8 +155,8 @@ void TXTdrawText(const char* text) {
   rc.font = fontOf(w->font, rc.scale);
   if (w->emphasisSign[0]) {
     rc.emphasisFont = fontOf(w->rubyFont, rc.scale);
-    rc.emphasisW = clamp32(int64_t(w->rubyCellWidth) * rc.scale);
-    rc.emphasisH = clamp32(int64_t(w->rubyCellHeight) * rc.scale);
+    rc.emphasisW = HOSTsat32(int64_t(w->rubyCellWidth) * rc.scale);
+    rc.emphasisH = HOSTsat32(int64_t(w->rubyCellHeight) * rc.scale);
   }
   const FontNumberEntry* e = fontEntry(w->font);
   rc.glyphSlot = e ? e->slot : -1;
@@ -173,7 +172,7 @@ void TXTdrawText(const char* text) {
       for (int32_t i = w->ringFirst; i <= last; ++i) {
         const int64_t x = int64_t(cell->srcX) + w->cursorX + int64_t(RingOffsets[i].dx) * s;
         const int64_t y = int64_t(cell->srcY) + w->cursorY + int64_t(RingOffsets[i].dy) * s;
-        drawRun(rc, text, clamp32(x), clamp32(y), true, opaque);
+        drawRun(rc, text, HOSTsat32(x), HOSTsat32(y), true, opaque);
         w->cursorX = cx;
         w->column = col;
         w->cursorY = cy;
@@ -197,13 +196,13 @@ void TXTdrawText(const char* text) {
             r.r[1].left = x;
           }
         },
-        x, y, w->emphasisSign[0] ? clamp32((int64_t(w->cursorY) - rc.emphasisH) / s) : INT32_MAX);
+        x, y, w->emphasisSign[0] ? HOSTsat32((int64_t(w->cursorY) - rc.emphasisH) / s) : INT32_MAX);
   }
-  drawRun(rc, text, clamp32(int64_t(cell->srcX) + w->cursorX), clamp32(int64_t(cell->srcY) + w->cursorY), false,
+  drawRun(rc, text, HOSTsat32(int64_t(cell->srcX) + w->cursorX), HOSTsat32(int64_t(cell->srcY) + w->cursorY), false,
           opaque);
   if (!empty) {
     const int32_t x = w->cursorX / s;
-    const int32_t yb = clamp32(int64_t(w->cursorY / s) + w->cellHeight);
+    const int32_t yb = HOSTsat32(int64_t(w->cursorY / s) + w->cellHeight);
     eachRects(
         [](TextRects& r, int32_t x, int32_t yb, int32_t) {
           r.r[0].right = std::max(r.r[0].right, x);
@@ -229,7 +228,7 @@ TextMeasure TXTmeasure(const char* text, int32_t cellWidth, int32_t scale) {
     m.lastBytes = n;
     p += n;
   }
-  m.width = clamp32(width);
+  m.width = HOSTsat32(width);
   return m;
 }
 
@@ -240,16 +239,16 @@ RubyLayout TXTrubyLayout(const TextMeasure& base, int32_t cellWidth, const TextM
   if (base.width < ruby.width) {
     if (base.bytes < 3) {
       l.baseAdvance = 0;
-      l.baseOffset = clamp32((int64_t(ruby.width) - int64_t(cellWidth) * s) / 2);
+      l.baseOffset = HOSTsat32((int64_t(ruby.width) - int64_t(cellWidth) * s) / 2);
     } else {
-      l.baseAdvance = clamp32(2 * (int64_t(ruby.width) / s - cellWidth) / (base.bytes - 2));
+      l.baseAdvance = HOSTsat32(2 * (int64_t(ruby.width) / s - cellWidth) / (base.bytes - 2));
     }
   } else {
     if (ruby.bytes < 3) {
       l.rubyAdvance = 0;
-      l.rubyOffset = clamp32((int64_t(base.width) - int64_t(rubyCellWidth) * s) / 2);
+      l.rubyOffset = HOSTsat32((int64_t(base.width) - int64_t(rubyCellWidth) * s) / 2);
     } else {
-      l.rubyAdvance = clamp32(2 * (int64_t(base.width) / s - rubyCellWidth) / (ruby.bytes - 2));
+      l.rubyAdvance = HOSTsat32(2 * (int64_t(base.width) / s - rubyCellWidth) / (ruby.bytes - 2));
     }
   }
   return l;
@@ -264,12 +263,12 @@ void TXTdrawNameRuby(int32_t tag, int32_t stringIndex, int32_t character, uint32
   const char* name = TXTcharacterString(character, k);
   const char* reading = TXTcharacterString(character, k + 1);
   const int32_t s = TXTscale();
-  const int32_t side = flags & 1;
+  const int32_t side = flags & NAME_SIDE;
   const FaceLayout& f = w->face;
   if (name[0]) {
-    if (flags & 0x10) {
-      w->cursorX = clamp32(int64_t(f.plateX[side]) * s);
-      w->cursorY = clamp32(int64_t(f.plateY[side]) * s);
+    if (flags & NAME_AT_PLATE) {
+      w->cursorX = HOSTsat32(int64_t(f.plateX[side]) * s);
+      w->cursorY = HOSTsat32(int64_t(f.plateY[side]) * s);
       int32_t text = f.plateColour[side];
       if (text < 0 && TXTcharacterColour(character, CHRCOL_NAME) >= 0)
         text = TXTcharacterColour(character, CHRCOL_NAME);
@@ -287,8 +286,8 @@ void TXTdrawNameRuby(int32_t tag, int32_t stringIndex, int32_t character, uint32
       w->rubyRingFirst = w->ringFirst;
       w->rubyRingLast = w->ringLast;
     } else {
-      w->cursorX = clamp32(int64_t(copyA.cursorX) + int64_t(x) * s);
-      w->cursorY = clamp32(int64_t(copyA.cursorY) + int64_t(y) * s);
+      w->cursorX = HOSTsat32(int64_t(copyA.cursorX) + int64_t(x) * s);
+      w->cursorY = HOSTsat32(int64_t(copyA.cursorY) + int64_t(y) * s);
       w->colours[0] = w->rubyColours[0] = colour;
       w->colours[2] = w->rubyColours[2] = outlineColour;
       w->font = TXTresolveFont(font);
@@ -303,26 +302,26 @@ void TXTdrawNameRuby(int32_t tag, int32_t stringIndex, int32_t character, uint32
     TextMeasure mn = TXTmeasure(name, w->cellWidth, s);
     TextMeasure mr = TXTmeasure(reading, w->rubyCellWidth, s);
     const int64_t P = f.plateWidth[side];
-    if (flags & (1u << 25)) {
+    if (flags & NAME_SPREAD) {
       const int64_t ln = mn.lastBytes, lr = mr.lastBytes;
       if (mn.width >= mr.width &&
           w->cellWidth < 2 * ((((4 - ln) * w->cellWidth) / 2 + P) / (mn.bytes - ln + 4)))
-        mn.width = clamp32(P * s);
+        mn.width = HOSTsat32(P * s);
       if (mn.width < mr.width &&
           w->rubyCellWidth < 2 * ((((4 - lr) * w->rubyCellWidth) / 2 + P) / (mr.bytes - lr + 2)))
-        mr.width = clamp32(P * s);
+        mr.width = HOSTsat32(P * s);
     }
     RubyLayout l = TXTrubyLayout(mn, w->cellWidth, mr, w->rubyCellWidth, s);
-    if (flags & (1u << 24)) {
-      const int32_t centre = clamp32((P * s - mn.width) / 2);
-      l.baseOffset = clamp32(int64_t(l.baseOffset) + centre);
-      l.rubyOffset = clamp32(int64_t(l.rubyOffset) + centre);
+    if (flags & NAME_CENTRED) {
+      const int32_t centre = HOSTsat32((P * s - mn.width) / 2);
+      l.baseOffset = HOSTsat32(int64_t(l.baseOffset) + centre);
+      l.rubyOffset = HOSTsat32(int64_t(l.rubyOffset) + centre);
     }
     std::string escaped;
-    if (tag & 1) {
-      w->cursorX = clamp32(int64_t(copyB.cursorX) + l.rubyOffset);
+    if (tag & NAME_TAG_READING) {
+      w->cursorX = HOSTsat32(int64_t(copyB.cursorX) + l.rubyOffset);
       const int32_t rubyFont = w->rubyFont;
-      w->cursorY = clamp32(int64_t(copyB.cursorY) - int64_t(TXTrowHeight(rubyFont, 0)) * s);
+      w->cursorY = HOSTsat32(int64_t(copyB.cursorY) - int64_t(TXTrowHeight(rubyFont, 0)) * s);
       w->font = rubyFont;
       w->glyphWidth = w->rubyGlyphWidth;
       w->glyphHeight = w->rubyGlyphHeight;
@@ -332,7 +331,7 @@ void TXTdrawNameRuby(int32_t tag, int32_t stringIndex, int32_t character, uint32
       IMEescapeAnsi(escaped, false, reading);
       TXTdrawText(escaped.c_str());
     }
-    w->cursorX = clamp32(int64_t(copyB.cursorX) + l.baseOffset);
+    w->cursorX = HOSTsat32(int64_t(copyB.cursorX) + l.baseOffset);
     w->cursorY = copyB.cursorY;
     w->font = copyB.font;
     w->glyphWidth = copyB.glyphWidth;
@@ -346,8 +345,8 @@ void TXTdrawNameRuby(int32_t tag, int32_t stringIndex, int32_t character, uint32
   }
   MsgWindow restored = copyA;
   if (keepCursor & 1) {
-    restored.cursorX = clamp32(int64_t(copyA.cursorX) + dx);
-    restored.cursorY = clamp32(int64_t(copyA.cursorY) + dy);
+    restored.cursorX = HOSTsat32(int64_t(copyA.cursorX) + dx);
+    restored.cursorY = HOSTsat32(int64_t(copyA.cursorY) + dy);
   }
   *w = restored;
 }

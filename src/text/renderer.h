@@ -43,6 +43,17 @@ struct RubyLayout {
 RubyLayout TXTrubyLayout(const TextMeasure& base, int32_t cellWidth, const TextMeasure& ruby, int32_t rubyCellWidth,
                          int32_t scale);
 
+// What TXTdrawNameRuby draws: the tag is kept in the window; with NAME_TAG_READING set the
+// reading is drawn above the name.
+enum : int32_t {
+  NAME_TAG_READING = 1,
+  NAME_TAG_FACE_PLATE = 1001,
+  NAME_TAG_LINE_PLATE = 1002,
+  NAME_TAG_HISTORY_PLATE = 1003,
+};
+// Its flags: the face side (NAME_SIDE), placed and coloured by that side's plate layout
+// rather than at the cursor (NAME_AT_PLATE), and the plate's centring or spreading.
+enum : uint32_t { NAME_SIDE = 0x1, NAME_AT_PLATE = 0x10, NAME_CENTRED = 1u << 24, NAME_SPREAD = 1u << 25 };
 void TXTdrawNameRuby(int32_t tag, int32_t stringIndex, int32_t character, uint32_t flags, int32_t x, int32_t y,
                      int32_t font, int32_t colour, int32_t outlineColour, int32_t keepCursor, int32_t dx, int32_t dy);
 

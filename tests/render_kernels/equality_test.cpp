@@ -226,12 +226,11 @@ uint64_t runCase(const Shape& sh, const BlendCase& bc, int32_t path, bool refere
     else if (sh.kind == FILL) refFill(target, rq, r);
     else refScaled(target, src, rq, r);
   } else {
-    Kernels.CurrentDrawCell = &cell;
+    const DrawCellScope drawing(cell);
     BlitResult res = 0;
     if (sh.kind == PLAIN || sh.kind == PLAIN_SAME) res = BLTdrawPlain(rq);
     else if (sh.kind == FILL) res = BLTfillColour(rq);
     else res = BLTdrawScaled(rq);
-    Kernels.CurrentDrawCell = nullptr;
     EXPECT_EQ(res, 1);
   }
   return hashPixels(target.pixels);

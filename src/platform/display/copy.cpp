@@ -20,9 +20,8 @@ void copyThroughKernel(int32_t src, const Rect& srcRect, int32_t dst, const Rect
   rq.colourKey = key;
   // Reset before every copy: an effect kernel may have changed the shared record.
   CopyCell = DrawCellView{0x10003, 255, 255, BLEND_OPAQUE};
-  Kernels.CurrentDrawCell = &CopyCell;
+  const DrawCellScope drawing(CopyCell);
   Kernels.ActiveKernelTable[key == COLORKEY_NONE ? 0 : 1](rq);
-  Kernels.CurrentDrawCell = nullptr;
 }
 
 }  // namespace

@@ -8,16 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "host/bytes.h"
 #include "platform/display/surface.h"
 
 namespace {
 
-inline uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t rd32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-inline void wr16(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
 inline uint32_t to555(uint8_t b, uint8_t g, uint8_t r) { return (uint32_t(r >> 3) << 10) | (uint32_t(g >> 3) << 5) | (b >> 3); }
 // A 5-bit channel widened: c x 8 + 7, and 0 stays 0.
 inline uint8_t widen5(uint32_t c) { return c ? uint8_t(c * 8 + 7) : 0; }
@@ -38,7 +33,7 @@ void IMGconvPal8To16(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, ptr
                      const uint8_t* pal) {
   eachRow(src, w, h, dst, step, pitch, [pal](const uint8_t* s, uint8_t* d, int32_t x) {
     const uint8_t* e = pal + s[x] * 4;
-    wr16(d + x * 2, to555(e[0], e[1], e[2]));
+    HOSTwriteU16(d + x * 2, to555(e[0], e[1], e[2]));
   });
 }
 void IMGconvPal8To24(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, ptrdiff_t step, int32_t pitch,
@@ -60,7 +55,7 @@ void IMGconv16To16(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, ptrdi
 void IMGconv16To24(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, ptrdiff_t step, int32_t pitch,
                    const uint8_t*) {
   eachRow(src, w, h, dst, step, pitch, [](const uint8_t* s, uint8_t* d, int32_t x) {
-    const uint32_t v = rd16(s + x * 2);
+    const uint32_t v = HOSTreadU16(s + x * 2);
     d[x * 3] = widen5(v & 31);
     d[x * 3 + 1] = widen5((v >> 5) & 31);
     d[x * 3 + 2] = widen5((v >> 10) & 31);
@@ -69,7 +64,7 @@ void IMGconv16To24(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, ptrdi
 void IMGconv16To32(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, ptrdiff_t step, int32_t pitch,
                    const uint8_t*) {
   eachRow(src, w, h, dst, step, pitch, [](const uint8_t* s, uint8_t* d, int32_t x) {
-    const uint32_t v = rd16(s + x * 2);
+    const uint32_t v = HOSTreadU16(s + x * 2);
     d[x * 4] = widen5(v & 31);
     d[x * 4 + 1] = widen5((v >> 5) & 31);
     d[x * 4 + 2] = widen5((v >> 10) & 31);
@@ -79,7 +74,7 @@ void IMGconv16To32(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, ptrdi
 void IMGconv24To16(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, ptrdiff_t step, int32_t pitch,
                    const uint8_t*) {
   eachRow(src, w, h, dst, step, pitch, [](const uint8_t* s, uint8_t* d, int32_t x) {
-    wr16(d + x * 2, to555(s[x * 3], s[x * 3 + 1], s[x * 3 + 2]));
+    HOSTwriteU16(d + x * 2, to555(s[x * 3], s[x * 3 + 1], s[x * 3 + 2]));
   });
 }
 void IMGconv24To24(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, ptrdiff_t step, int32_t pitch,
@@ -96,7 +91,7 @@ void IMGconv24To32(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, ptrdi
 void IMGconv32To16(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, ptrdiff_t step, int32_t pitch,
                    const uint8_t*) {
   eachRow(src, w, h, dst, step, pitch, [](const uint8_t* s, uint8_t* d, int32_t x) {
-    wr16(d + x * 2, to555(s[x * 4], s[x * 4 + 1], s[x * 4 + 2]));
+    HOSTwriteU16(d + x * 2, to555(s[x * 4], s[x * 4 + 1], s[x * 4 + 2]));
   });
 }
 void IMGconv32To24(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, ptrdiff_t step, int32_t pitch,
@@ -262,10 +257,10 @@ int64_t storedRowBytes(int32_t width, int32_t bits) {
 
 int IMGreadBmpInfo(std::span<const uint8_t> data, BmpInfo& info) {
   if (data.size() < 30) return 0;
-  info.dataOffset = rd32(data.data() + 10);
-  info.width = int32_t(rd32(data.data() + 18));
-  info.height = int32_t(rd32(data.data() + 22));
-  info.bits = rd16(data.data() + 28);
+  info.dataOffset = HOSTreadU32(data.data() + 10);
+  info.width = int32_t(HOSTreadU32(data.data() + 18));
+  info.height = int32_t(HOSTreadU32(data.data() + 22));
+  info.bits = HOSTreadU16(data.data() + 28);
   if (info.width < 0 || info.height == INT32_MIN) return 0;
   const int64_t rowsHigh = info.height < 0 ? -int64_t(info.height) : info.height;
   if (int64_t(info.width) * rowsHigh > kMaxSurfacePixels) return 0;

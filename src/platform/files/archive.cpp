@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/bytes.h"
 #include "host/codepage.h"
 
 ArchiveTableState ArchiveTable;
@@ -18,10 +19,6 @@ FoundState& FILfound() {
 }
 
 namespace {
-
-uint32_t readU32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 std::string entryName(const ArchiveEntry& e) { return std::string(e.Name, strnlen(e.Name, FPK_NAME_BYTES)); }
 
@@ -43,11 +40,11 @@ int readIndex(FileHandle& file, int32_t row, const std::string& pathSjis, const 
   uint8_t head[FPK_HEADER_MAX];
   if (!file.readExact(head, 12)) return 0;
   if (std::memcmp(head, "FPK\0", 4) != 0 || std::memcmp(head + 4, "0100", 4) != 0) return 0;
-  const uint32_t headerSize = readU32(head + 8);
+  const uint32_t headerSize = HOSTreadU32(head + 8);
   if (headerSize < FPK_HEADER_MIN || headerSize > FPK_HEADER_MAX) return 0;
   if (!file.readExact(head + 12, headerSize - 12)) return 0;
-  const uint32_t count = readU32(head + 12);
-  const uint32_t reserved = readU32(head + 16);
+  const uint32_t count = HOSTreadU32(head + 12);
+  const uint32_t reserved = HOSTreadU32(head + 16);
   const char* prefix = reinterpret_cast<const char*>(head + 20);
   const size_t prefixLen = strnlen(prefix, headerSize - 20);
   if (prefixLen == headerSize - 20) return 0;  // no terminator inside the header
@@ -66,9 +63,9 @@ int readIndex(FileHandle& file, int32_t row, const std::string& pathSjis, const 
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* p = raw.data() + size_t(i) * FPK_ENTRY_BYTES;
     ArchiveEntry& e = r.Index[i];
-    e.Flags = readU32(p);
-    const uint64_t offset = uint64_t(readU32(p + 4)) + baseOffset;
-    e.Size = readU32(p + 8);
+    e.Flags = HOSTreadU32(p);
+    const uint64_t offset = uint64_t(HOSTreadU32(p + 4)) + baseOffset;
+    e.Size = HOSTreadU32(p + 8);
     std::memcpy(e.Name, p + 12, FPK_NAME_BYTES);
     if (offset + e.Size > uint64_t(fileSize)) {
       std::fprintf(stderr, "FPKreadIndex : entry past the end of %s\n", HOSTsjisToUtf8(pathSjis).c_str());

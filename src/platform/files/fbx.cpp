@@ -4,11 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+#include "host/bytes.h"
 
-uint32_t readU32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
+namespace {
 
 bool takeByte(FbxDecoder& s, uint8_t& b) {
   if (s.InPos >= s.InLen) return false;
@@ -37,7 +35,7 @@ uint32_t FBXgetSize(const void* data) {
   if (!data) return 0;
   const auto* p = static_cast<const uint8_t*>(data);
   if (std::memcmp(p, "FBX", 3) != 0 || p[3] != 1) return 0;
-  return readU32(p + 12);
+  return HOSTreadU32(p + 12);
 }
 
 uint32_t FBXgetSize(const void* data, size_t length) { return length < FBX_HEADER_BYTES ? 0 : FBXgetSize(data); }
@@ -131,7 +129,7 @@ int FBXdecompress(void* destination, const void* data, uint32_t length) {
   s.InLen = length;
   s.InPos = FBX_HEADER_BYTES;
   s.Out = static_cast<uint8_t*>(destination);
-  s.OutLen = readU32(in + 12);
+  s.OutLen = HOSTreadU32(in + 12);
   if (s.OutLen && !destination) return 0;
   while (s.OutPos < s.OutLen) {
     const size_t produced = FBXdecodeBlock(s);

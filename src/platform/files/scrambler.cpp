@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "host/bytes.h"
 #include "host/clock.h"
 
 #if !defined(TARVOSE_SCRAMBLE_SEED) || !defined(TARVOSE_SCRAMBLE_HASH_INIT) || \
@@ -21,14 +22,6 @@ constexpr ScrambleConstants kConstants = {
     uint32_t(TARVOSE_SCRAMBLE_SEED), uint32_t(TARVOSE_SCRAMBLE_HASH_INIT), uint32_t(TARVOSE_SCRAMBLE_MULTIPLIER),
     uint32_t(TARVOSE_SCRAMBLE_ADDEND), uint32_t(TARVOSE_SCRAMBLE_STEP),   uint32_t(TARVOSE_SCRAMBLE_SHIFT),
 };
-
-uint32_t loadWord(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void storeWord(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 uint32_t timeValue() {
   const std::time_t now = std::time(nullptr);
@@ -68,14 +61,14 @@ void transform(uint8_t* buffer, uint32_t length, bool forward) {
   uint32_t addend = key + (length - 4);
   for (uint32_t pos = length; pos >= 4; pos -= 4) {
     uint8_t* p = buffer + pos - 4;
-    const uint32_t stored = loadWord(p);
+    const uint32_t stored = HOSTreadU32(p);
     uint32_t plain;
     if (forward) {
       plain = stored;
-      storeWord(p, (state ^ plain) + addend);
+      HOSTwriteU32(p, (state ^ plain) + addend);
     } else {
       plain = state ^ (stored - addend);
-      storeWord(p, plain);
+      HOSTwriteU32(p, plain);
     }
     state = ((state + addend) << kConstants.Shift) ^ ((state - plain) >> kConstants.Shift);
     addend -= kConstants.Step;
@@ -109,8 +102,8 @@ int SCMscramble(uint8_t* buffer, uint32_t* length) {
   if (!buffer || !length || *length > 0xFFFFFFFFu - 11) return 0;
   const uint32_t n = *length;
   const uint32_t padded = (n + 3) & ~3u;
-  storeWord(buffer + padded, n);
-  storeWord(buffer + padded + 4, Scrambler.TrailerKey);
+  HOSTwriteU32(buffer + padded, n);
+  HOSTwriteU32(buffer + padded + 4, Scrambler.TrailerKey);
   transform(buffer, padded + 8, true);
   *length = padded + 8;
   return 1;
@@ -121,7 +114,7 @@ int SCMunscramble(uint8_t* buffer, uint32_t* length) {
   const uint32_t total = *length;
   if (total % 4 != 0 || total < 8) return 0;
   transform(buffer, total, false);
-  const uint32_t n = loadWord(buffer + total - 8);
+  const uint32_t n = HOSTreadU32(buffer + total - 8);
   if (n > total - 8 || ((n + 3) & ~3u) + 8 != total) return 0;
   *length = n;
   return 1;

@@ -3,17 +3,14 @@
 #include <cstdint>
 
 #include "host/rect.h"
+#include "host/saturate.h"
 
 namespace blt {
 
-inline int32_t sat32(int64_t v) {
-  return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : int32_t(v));
-}
-
 // The rectangle at (left, top) with the size of size.
 inline Rect placeLike(int32_t left, int32_t top, const Rect& size) {
-  return Rect{left, top, sat32(int64_t(left) + (int64_t(size.right) - size.left)),
-              sat32(int64_t(top) + (int64_t(size.bottom) - size.top))};
+  return Rect{left, top, HOSTsat32(int64_t(left) + (int64_t(size.right) - size.left)),
+              HOSTsat32(int64_t(top) + (int64_t(size.bottom) - size.top))};
 }
 
 inline bool isEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }

@@ -15,9 +15,9 @@ int64_t ceilDiv2(int64_t v) { return -floorDiv2(-v); }
 // The blocks (counted from the source rectangle's corner) whose two columns and rows all lie
 // inside pixel bounds.
 Rect blockBounds(const Rect& src, const Rect& bounds) {
-  return Rect{blt::sat32(ceilDiv2(int64_t(bounds.left) - src.left)), blt::sat32(ceilDiv2(int64_t(bounds.top) - src.top)),
-              blt::sat32(floorDiv2(int64_t(bounds.right) - src.left)),
-              blt::sat32(floorDiv2(int64_t(bounds.bottom) - src.top))};
+  return Rect{HOSTsat32(ceilDiv2(int64_t(bounds.left) - src.left)), HOSTsat32(ceilDiv2(int64_t(bounds.top) - src.top)),
+              HOSTsat32(floorDiv2(int64_t(bounds.right) - src.left)),
+              HOSTsat32(floorDiv2(int64_t(bounds.bottom) - src.top))};
 }
 
 uint32_t reduceBlock(const uint32_t* top, const uint32_t* bottom, uint32_t d, uint32_t key) {
@@ -39,8 +39,8 @@ uint32_t reduceBlock(const uint32_t* top, const uint32_t* bottom, uint32_t d, ui
 
 BlitResult BLTdrawHalved(const BlitRequest& rq) {
   const Rect& S = rq.srcRect;
-  const int32_t halfW = blt::sat32((int64_t(S.right) - S.left) / 2);
-  const int32_t halfH = blt::sat32((int64_t(S.bottom) - S.top) / 2);
+  const int32_t halfW = HOSTsat32((int64_t(S.right) - S.left) / 2);
+  const int32_t halfH = HOSTsat32((int64_t(S.bottom) - S.top) / 2);
   Rect d = blt::placeLike(rq.dstRect.left, rq.dstRect.top, Rect{0, 0, halfW, halfH});
 
   if (Kernels.TextScaleLock) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "host/invariant.h"
 #include "host/rect.h"
 #include "render/kernels/colour_key.h"
 
@@ -113,6 +114,19 @@ struct KernelState {
   void reset() { *this = KernelState{}; }
 };
 extern KernelState Kernels;
+
+// Makes cell the one the kernels draw for, for the scope's length: CurrentDrawCell is null
+// between kernel calls, so no call reads the cell a finished draw left behind.
+class DrawCellScope {
+ public:
+  explicit DrawCellScope(DrawCellView& cell) {
+    TARVOSE_ASSERT(Kernels.CurrentDrawCell == nullptr);
+    Kernels.CurrentDrawCell = &cell;
+  }
+  ~DrawCellScope() { Kernels.CurrentDrawCell = nullptr; }
+  DrawCellScope(const DrawCellScope&) = delete;
+  DrawCellScope& operator=(const DrawCellScope&) = delete;
+};
 
 // Per-call blend state derived from the current cell.
 struct BlitState {

@@ -19,7 +19,7 @@ Axis makeAxis(int32_t from, int32_t to, int64_t extent) {
   a.first = from;
   // Source extents of 32768 or more cannot be stepped; their samples then leave the surface.
   const int64_t q = (int64_t(to) - from) * 65536 / extent;
-  BLTfixedStep(a.step, blt::sat32(q), 65536);
+  BLTfixedStep(a.step, HOSTsat32(q), 65536);
   return a;
 }
 
