@@ -6,8 +6,9 @@
 
 #include "script/interpreter.h"
 #include "script/operands.h"
-#include "shell/app.h"
 #include "sound/sound.h"
+
+void (*SNDremakeDeviceHook)() = nullptr;
 
 namespace {
 
@@ -66,7 +67,7 @@ void runMaster(ArgCursor* cursor) {
 
 void SNDrunSndInit(ArgCursor*) {
   if (SCRreplayGuard()) return;
-  App.SoundAvailable = SNDreinit(App.MainWindow);
+  if (SNDremakeDeviceHook) SNDremakeDeviceHook();
 }
 
 void SNDrunConfig(ArgCursor* cursor) {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "gamestate/page_state.h"
+#include "text/page_read.h"
 #include "script/register_file.h"
 #include "host/codepage.h"
 #include "script/interpreter.h"
