@@ -2,6 +2,7 @@
 #include "engine/engine.h"
 
 #include "gamestate/file_registry.h"
+#include "gamestate/global_data.h"
 #include "gamestate/restore_lists.h"
 #include "gamestate/saves.h"
 #include "platform/display/copy.h"
@@ -10,13 +11,19 @@
 #include "platform/display/surface.h"
 #include "render/kernels/effect_records.h"
 #include "render/kernels/kernels.h"
+#include "render/soft_cursor.h"
 #include "script/cells.h"
 #include "script/flow_blocks.h"
 #include "script/interpreter.h"
 #include "shell/app.h"
+#include "shell/cursor.h"
 #include "shell/frame.h"
 #include "shell/window.h"
+#include "sound/sound.h"
+#include "sound/sound_commands.h"
 #include "text/fonts.h"
+#include "text/msg_keys.h"
+#include "text/text_hooks.h"
 
 namespace {
 
@@ -43,6 +50,14 @@ void freeFonts() {
   FNTdeleteAll();
 }
 
+CursorHideWords cursorHideWords() { return CursorHideWords{MsgKeys.CursorHideFlag, MsgKeys.MsgHideState}; }
+
+int32_t textOption() { return SAVgetGlobalValue(SAV_VAL_TEXT_OPTION); }
+
+void setSmooth(int32_t value) { SAVsetGlobalValue(SAV_VAL_SMOOTH, value); }
+
+void remakeSoundDevice() { App.SoundAvailable = SNDreinit(App.MainWindow); }
+
 }  // namespace
 
 void ENGinstallHooks() {
@@ -62,4 +77,15 @@ void ENGinstallHooks() {
   SCRshutdownHook = freeFonts;
   SCRerrorBoxHook = showScriptError;
   SCRrestartClockHook = APPrestartClock;
+  // The software cursor leaves a loaded Windows cursor to the shell and obeys the message
+  // windows' hide words.
+  DRWsystemCursorHook = INPupdateCursor;
+  DRWcursorHideHook = cursorHideWords;
+  // Text reads and keeps global data and plays the characters' voices.
+  TXTglobalDataHooks = TextGlobalDataHooks{SAVtestGlobalFlag, textOption, setSmooth};
+  TXTvoiceHooks = TextVoiceHooks{SNDstopChannel, SNDplayFile};
+  // The music's page-state entry carries its file-registry key; SndInit remakes the device on
+  // the shell's window.
+  SNDmusicKeyHook = FREGfindKeyByBase;
+  SNDremakeDeviceHook = remakeSoundDevice;
 }

@@ -5,12 +5,14 @@
 #include "platform/display/surface.h"
 #include "render/compositor.h"
 #include "render/kernels/kernels.h"
-#include "shell/cursor.h"
+#include "render/cursor_state.h"
 #include "script/frame_state.h"
-#include "shell/input.h"
-#include "text/msg_keys.h"
+#include "script/input_state.h"
 
 SoftCursorState SoftCursors;
+CursorState Cursor;
+void (*DRWsystemCursorHook)(int force) = nullptr;
+CursorHideWords (*DRWcursorHideHook)() = nullptr;
 
 namespace {
 
@@ -41,6 +43,12 @@ void copyRect(int32_t src, const Rect& srcRect, int32_t dst, const Rect& dstRect
   const DrawCellScope drawing(view);
   Kernels.ActiveKernelTable[key != COLORKEY_NONE ? KERNEL_KEYED : 0](rq);
 }
+
+void updateSystemCursor() {
+  if (DRWsystemCursorHook) DRWsystemCursorHook(0);
+}
+
+CursorHideWords hideWords() { return DRWcursorHideHook ? DRWcursorHideHook() : CursorHideWords{}; }
 
 bool sheetsExist() { return DXGLsurf(SURF_CURSOR) && DXGLsurf(SURF_CURSOR_UNDER); }
 
@@ -89,7 +97,7 @@ void prepare(int32_t n, int32_t x, int32_t y, Prepared* list, int& count) {
 int DRWdrawCursors(uint32_t flags) {
   SoftCursorState& sc = SoftCursors;
   if (Display.CompositorSuspended) {
-    if (Cursor.CursorHandle) INPupdateCursor(0);
+    if (Cursor.CursorHandle) updateSystemCursor();
     return 0;
   }
   for (SoftCursorSave& s : sc.Saves) {
@@ -104,16 +112,17 @@ int DRWdrawCursors(uint32_t flags) {
 
   Prepared list[2];
   int count = 0;
-  const uint32_t hide = MsgKeys.CursorHideFlag;
+  const CursorHideWords words = hideWords();
+  const uint32_t hide = words.cursorHide;
   for (const WaitIconStandIn& w : sc.WaitIcons) {
     if (!w.waitIconShown) continue;
-    if (((hide >> 8) & 0xFF) == 0 && MsgKeys.MsgHideState == 0 && sheetsExist())
+    if (((hide >> 8) & 0xFF) == 0 && words.msgHide == 0 && sheetsExist())
       prepare(cursorOfState(1 + w.waitIconState), w.waitIconX, w.waitIconY, list, count);
     break;  // only the first waiting window is looked at
   }
   if (Cursor.CursorHandle) {
-    INPupdateCursor(0);
-  } else if ((Cursor.CursorForced || (Cursor.CursorWanted && (hide & 0xFF) == 0 && (MsgKeys.MsgHideState & 0xFF) == 0)) &&
+    updateSystemCursor();
+  } else if ((Cursor.CursorForced || (Cursor.CursorWanted && (hide & 0xFF) == 0 && (words.msgHide & 0xFF) == 0)) &&
              sheetsExist()) {
     prepare(cursorOfState(0), Input.MousePos[0], Input.MousePos[1], list, count);
   }

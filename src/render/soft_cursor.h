@@ -38,4 +38,15 @@ struct SoftCursorState {
 };
 extern SoftCursorState SoftCursors;
 
+// The message windows' words that hide the pointer and the wait icon.
+struct CursorHideWords {
+  uint32_t cursorHide = 0;
+  int32_t msgHide = 0;
+};
+
+// Hooks to the layers above, installed at start-up: the system cursor's update (the shell) and
+// the message windows' hide words (text). Unset, no system cursor is updated and nothing hides.
+extern void (*DRWsystemCursorHook)(int force);
+extern CursorHideWords (*DRWcursorHideHook)();
+
 // DRWdrawCursors is declared with the compositor (render/compositor.h).

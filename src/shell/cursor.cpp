@@ -11,8 +11,6 @@
 #include "platform/files/paths.h"
 #include "text/msg_keys.h"
 
-CursorState Cursor;
-
 namespace {
 
 bool sameText(const char* a, const char* b) {

@@ -2,12 +2,13 @@
 #include <cstring>
 #include <strings.h>
 
-#include "gamestate/file_registry.h"
 #include "script/register_file.h"
 #include "sound/dsl.h"
 #include "sound/ogg_stream.h"
 #include "sound/sound.h"
 #include "sound/sound_io.h"
+
+int32_t (*SNDmusicKeyHook)(const char* name) = nullptr;
 
 namespace {
 
@@ -43,7 +44,7 @@ void scaled(int32_t left, int32_t right, int32_t& sl, int32_t& sr) {
 // name without its extension.
 void registryLink(int channel, const SoundParams* row) {
   PageMusicRecord& pm = Sound.pageMusic;
-  const int32_t key = FREGfindKeyByBase(Sound.music.musicName);
+  const int32_t key = SNDmusicKeyHook ? SNDmusicKeyHook(Sound.music.musicName) : 0;
   if (key == 0) {
     pm = PageMusicRecord{};
     return;

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <strings.h>
 
-#include "gamestate/page_state.h"
+#include "text/page_read.h"
 #include "script/register_file.h"
-#include "gamestate/settings.h"
 #include "host/codepage.h"
+#include "text/voice_settings.h"
 #include "sound/dsl.h"
 #include "sound/movie.h"
 #include "sound/ogg_stream.h"

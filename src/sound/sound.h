@@ -99,9 +99,12 @@ int SNDsetBgmVolume(int32_t left, int32_t right);
 void SNDrestartMusic();
 // The channel of the recorded music, -1 when no music is recorded.
 int SNDmusicChannel();
+// The file registry's key of a music name, for the page state's music entry (0: none); the
+// game state installs it at start-up. Unset, no music has a key.
+extern int32_t (*SNDmusicKeyHook)(const char* name);
 
 // What the script commands do beyond one call above (the run functions fetch the operands).
-// SndInit: the device and the stream player made anew; the result goes to SoundAvailable.
+// SndInit: the device and the stream player made anew; 1 when the device was made.
 int SNDreinit(HostWindow window);
 // Config with register numbers; numbers outside the register file do nothing.
 void SNDconfigureRegisters(int32_t mode, int32_t r1, int32_t voiceReg, int32_t seReg, int32_t musicReg);

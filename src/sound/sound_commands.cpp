@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #include "script/command_api.h"
-#include "shell/app.h"
 #include "sound/sound.h"
+
+void (*SNDremakeDeviceHook)() = nullptr;
 
 namespace {
 
@@ -64,7 +65,7 @@ void runMaster(ArgCursor* cursor) {
 
 void SNDrunSndInit(ArgCursor*) {
   if (SCRreplayGuard()) return;
-  App.SoundAvailable = SNDreinit(App.MainWindow);
+  if (SNDremakeDeviceHook) SNDremakeDeviceHook();
 }
 
 void SNDrunConfig(ArgCursor* cursor) {

@@ -3,6 +3,10 @@
 
 struct ArgCursor;
 
+// SndInit's remaking of the device: the shell makes it on its window and records whether sound
+// is available; installed at start-up. Unset, SndInit does nothing.
+extern void (*SNDremakeDeviceHook)();
+
 void SNDrunSndInit(ArgCursor* cursor);
 void SNDrunConfig(ArgCursor* cursor);
 void SNDrunPcmPlay(ArgCursor* cursor);

@@ -3,20 +3,19 @@
 #include <cstring>
 #include <string>
 
-#include "gamestate/global_data.h"
-#include "gamestate/page_state.h"
+#include "text/page_read.h"
 #include "script/register_file.h"
-#include "gamestate/settings.h"
+#include "text/voice_settings.h"
 #include "platform/display/pattern.h"
 #include "script/command_api.h"
 #include "script/engine_flags.h"
-#include "shell/text_input.h"
-#include "sound/sound.h"
+#include "text/text_input.h"
 #include "text/characters.h"
 #include "text/msg_window.h"
 #include "text/renderer.h"
 #include "text/settings.h"
 #include "text/text_codes.h"
+#include "text/text_hooks.h"
 
 namespace {
 
@@ -239,7 +238,7 @@ void TXTcodeVoice(ArgCursor* cursor) {
   const int32_t voiceCell = Characters.VoiceSlotCells[slot];
   if (SCRthreadRunning(voiceCell)) {
     SCRstopThread(voiceCell);
-    SNDstopChannel(channel);
+    TXTstopVoice(channel);
   }
   const uint32_t f = Engine.EngineFlags;
   if (f & ENG_SKIP_ACTIVE) return;
@@ -248,12 +247,12 @@ void TXTcodeVoice(ArgCursor* cursor) {
       !(VoiceSettings.VoiceWaitWord & (1u << read)))
     return;
   const int32_t flag = c >= 0 && c < CHARACTERS ? Characters.CharacterVoiceFlags[c] : -1;
-  if (!SAVtestGlobalFlag(flag)) {
-    SNDstopChannel(channel);
+  if (!TXTglobalFlag(flag)) {
+    TXTstopVoice(channel);
     return;
   }
   char name[32];
   std::snprintf(name, sizeof name, "%02d_%05d", c, line);
-  SNDplayFile(name, channel, -1, -1, volume, volume);
+  TXTplayVoice(name, channel, volume);
   record();
 }

@@ -1,7 +1,6 @@
 // Text codes: lines, pages and waits.
 #include <algorithm>
 
-#include "gamestate/global_data.h"
 #include "host/saturate.h"
 #include "platform/display/pattern.h"
 #include "script/command_api.h"
@@ -15,6 +14,7 @@
 #include "text/renderer.h"
 #include "text/settings.h"
 #include "text/text_codes.h"
+#include "text/text_hooks.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ void clearWindow(bool whole) {
   w.ringLast = w.defRingLast;
   w.rubyRingFirst = w.defRubyRingFirst;
   w.rubyRingLast = w.defRubyRingLast;
-  Text.BaseFontNumber = SAVgetGlobalValue(SAV_VAL_TEXT_OPTION);
+  Text.BaseFontNumber = TXTtextOption();
   w.font = TXTresolveFont(w.defFont);
   w.glyphWidth = TXTrowWidth(w.font, w.defGlyphWidth);
   w.glyphHeight = TXTrowHeight(w.font, w.defGlyphHeight);

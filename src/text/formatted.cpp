@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gamestate/global_data.h"
 #include "script/register_file.h"
 #include "host/codepage.h"
 #include "platform/display/pattern.h"
@@ -16,6 +15,7 @@
 #include "text/font_ctrl.h"
 #include "text/msg_window.h"
 #include "text/renderer.h"
+#include "text/text_hooks.h"
 
 namespace {
 
@@ -205,7 +205,7 @@ void TXTdrawBox(const TextBox& box, const std::string& text) {
   const MsgWindow savedEntry = Text.MsgWindowTable[0];
   Surface* savedSurface = DXGLdetachSurf(0);
   TXTscaleLock() = box.smooth ? 0 : 1;
-  Text.BaseFontNumber = SAVgetGlobalValue(SAV_VAL_TEXT_OPTION);
+  Text.BaseFontNumber = TXTtextOption();
 
   if (DXGLcreateSurf(0, int32_t(w), int32_t(h), 0)) {
     const Rect all{0, 0, int32_t(w), int32_t(h)};

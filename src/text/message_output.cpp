@@ -1,7 +1,7 @@
 // Message blocks: "{" selects a window, MsgOut types its text with the typewriter, "}" lets go.
 #include "text/message_output.h"
 
-#include "gamestate/page_state.h"
+#include "text/page_read.h"
 #include "script/register_file.h"
 #include "host/codepage.h"
 #include "script/command_api.h"

@@ -2,16 +2,16 @@
 // word, smooth text, the settings exchange, and edits of text rectangles, faces and voices.
 #include "text/msg_commands.h"
 
-#include "gamestate/global_data.h"
 #include "script/register_file.h"
-#include "gamestate/settings.h"
 #include "script/command_api.h"
 #include "script/engine_flags.h"
+#include "text/voice_settings.h"
 #include "script/frame_state.h"
 #include "text/characters.h"
 #include "text/msg_keys.h"
 #include "text/msg_window.h"
 #include "text/settings.h"
+#include "text/text_hooks.h"
 
 MsgHideListState MsgHide;
 
@@ -233,7 +233,7 @@ void TXTcmdMsgSmooth(ArgCursor* cursor) {
   if (SCRreplayGuard()) return;
   if (v == 0 || v == 1) {
     REGset(REG_SMOOTH, v);
-    SAVsetGlobalValue(SAV_VAL_SMOOTH, v);
+    TXTsetSmooth(v);
     TextSettings.SmoothTextOff = v == 0 ? 1 : 0;
   } else if (v == 128) {
     MsgHide.SavedTextScaleLock = TXTscaleLock();

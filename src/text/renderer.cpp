@@ -14,7 +14,7 @@
 #include "render/cell_draw.h"
 #include "render/compositor.h"
 #include "script/cells.h"
-#include "shell/text_input.h"
+#include "text/text_input.h"
 #include "text/characters.h"
 #include "text/font_ctrl.h"
 #include "text/fonts.h"

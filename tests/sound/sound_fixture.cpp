@@ -10,7 +10,7 @@
 
 #include "gamestate/file_registry.h"
 #include "script/register_file.h"
-#include "gamestate/settings.h"
+#include "text/voice_settings.h"
 #include "sound/dsl.h"
 #include "sound/ogg_stream.h"
 #include "tools/ogg_writer.h"

@@ -1,4 +1,5 @@
-// Settings the sound layer reads: the voice channels and the voice-wait option.
+// Voice settings that the message commands keep and the sound layer reads: the voice channels
+// and the voice-wait option.
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-// Settings the sound layer reads: the voice channels and the voice-wait option.
-#include "gamestate/settings.h"
+// Voice settings that the message commands keep and the sound layer reads.
+#include "text/voice_settings.h"
 
 // Stand-in until the settings command lands: fixed voice channels, no voice wait.
 VoiceSettingsState VoiceSettings;

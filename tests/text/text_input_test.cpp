@@ -1,5 +1,5 @@
 // Character stepping, wrapped positions, the filter and the escapers over Shift-JIS and UTF-16.
-#include "shell/text_input.h"
+#include "text/text_input.h"
 
 #include <gtest/gtest.h>
 

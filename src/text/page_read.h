@@ -1,4 +1,5 @@
-// Page state: what the page start records about the current page.
+// Whether the current page was read before: the page start takes it; the text speed and the
+// voice wait of the page read it.
 #pragma once
 #include <cstdint>
 

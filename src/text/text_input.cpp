@@ -1,5 +1,5 @@
 // String routines of the text boxes and name drawing over Shift-JIS and UTF-16 text.
-#include "shell/text_input.h"
+#include "text/text_input.h"
 
 #include <algorithm>
 
