@@ -271,8 +271,9 @@ int SAVcmdFNameSet(int32_t kind, std::string_view folder, std::string_view name,
     why = "a separator in the extension";
   if (!why && (folder.size() >= SAV_NAME_BYTES || name.size() >= SAV_NAME_BYTES)) why = "an over-long folder or name";
   if (why) {
-    DIAGreportSjis("save", "IFNameSet %d of \"%.*s\" \"%.*s\" refused: %s", kind, static_cast<int>(folder.size()),
-                   folder.data(), static_cast<int>(name.size()), name.data(), why);
+    DIAGreportSjis("save", "IFNameSet %d of \"%.*s\" \"%.*s\" refused: %s", kind,
+                   static_cast<int>(folder.size()), folder.data(), static_cast<int>(name.size()), name.data(),
+                   why);
     return 0;
   }
   // Changes made under the old name are written there first.

@@ -75,7 +75,9 @@ void DIAGreportSjis(const char* subsystem, const char* format, ...) {
   va_end(args);
 }
 
-void DIAGreportSjisV(const char* subsystem, const char* format, va_list args) { emit(subsystem, format, args, true); }
+void DIAGreportSjisV(const char* subsystem, const char* format, va_list args) {
+  emit(subsystem, format, args, true);
+}
 
 DiagOutput DIAGsetOutput(DiagOutput output) {
   Sink& s = sink();

@@ -223,7 +223,8 @@ void SCRcmdCallSub(ArgCursor* cursor) {
   copyArgs(cursor, base);
   const int32_t stack = SCRcallStackOf(Interp.CurThreadId);
   if (stackFull(stack)) {
-    SCRdebugLog(0, 0, "CallSub of label \"%s\" refused in script \"%s\": the call stack is full", label, Interp.CurScriptName);
+    SCRdebugLog(0, 0, "CallSub of label \"%s\" refused in script \"%s\": the call stack is full", label,
+                Interp.CurScriptName);
     return;
   }
   const CallFrame frame = frameHere();
@@ -236,7 +237,8 @@ void SCRcmdExtCallSub(ArgCursor* cursor) {
   SCRargInt(SCRargString(SCRargString(cursor, file, sizeof file), label, sizeof label), &base);
   copyArgs(cursor, base);
   if (stackFull(SCRcallStackOf(Interp.CurThreadId))) {
-    SCRdebugLog(0, 0, "ExtCallSub of label \"%s\" refused in script \"%s\": the call stack is full", label, Interp.CurScriptName);
+    SCRdebugLog(0, 0, "ExtCallSub of label \"%s\" refused in script \"%s\": the call stack is full", label,
+                Interp.CurScriptName);
     return;
   }
   char name[kTextSize];

@@ -105,7 +105,8 @@ void reportNoFace(int32_t slot, int32_t sizeRow) {
     if (pattern.empty()) break;
     asked += (asked.empty() ? "\"" : ", \"") + std::string(pattern) + "\"";
   }
-  if (!asked.empty()) DIAGreportSjis("text", "no installed face answers font slot %d asking for %s", slot, asked.c_str());
+  if (!asked.empty())
+    DIAGreportSjis("text", "no installed face answers font slot %d asking for %s", slot, asked.c_str());
 }
 
 }  // namespace

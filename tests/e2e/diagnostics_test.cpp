@@ -88,13 +88,15 @@ struct Refusal {
 };
 
 const Refusal kRefusals[] = {
-    {"MissingPicture", nullptr, "", [] { loadPicture("nosuch"); }, "tarvose: display: picture \"nosuch\" not found"},
+    {"MissingPicture", nullptr, "", [] { loadPicture("nosuch"); },
+     "tarvose: display: picture \"nosuch\" not found"},
     {"BrokenPicture", "Graph/broken.bmp", "BM not a picture", [] { loadPicture("broken"); },
      "tarvose: display: picture \"broken\" (Graph\\broken.BMP) does not decode"},
-    {"RefusedArchive", "bad.fpk", std::string("FPK\0" "0200\x20\0\0\0", 12),
+    {"RefusedArchive", "bad.fpk", std::string{'F', 'P', 'K', '\0', '0', '2', '0', '0', ' ', '\0', '\0', '\0'},
      [] { EXPECT_EQ(FPKopen("bad.fpk", 0), 0); },
      "tarvose: files: archive \"bad.fpk\" refused: not an archive of version 0100"},
-    {"MissingLabel", nullptr, "", findLabel, "tarvose: script: label \"nowhere\" not found in script \"main.gks\""},
+    {"MissingLabel", nullptr, "", findLabel,
+     "tarvose: script: label \"nowhere\" not found in script \"main.gks\""},
     {"MissingScript", nullptr, "",
      [] {
        TESTresetEngine();
@@ -102,7 +104,8 @@ const Refusal kRefusals[] = {
      },
      "tarvose: script: script \"nosuch.gks\" not found"},
     {"CompileError", nullptr, "", compileBroken,
-     "tarvose: script: script \"broken.gks\" line 2 does not compile: Script Compile Error:Undefined command.[Bogus]"},
+     "tarvose: script: script \"broken.gks\" line 2 does not compile: Script Compile Error:Undefined "
+     "command.[Bogus]"},
     {"UnknownFace", nullptr, "", askForFace,
      "tarvose: text: no installed face answers font slot 1 asking for \"NoSuchFace\""},
     {"MissingSound", nullptr, "",
@@ -111,7 +114,8 @@ const Refusal kRefusals[] = {
        SNDresolve("nosuch", 4, work, sizeof work);
      },
      "tarvose: sound: sound \"nosuch\" not found"},
-    {"BrokenSound", "bad.wav", std::string("RIFF\4\0\0\0WAVE", 12), playBrokenSound, "tarvose: sound: sound \"bad.wav\" does not decode"},
+    {"BrokenSound", "bad.wav", std::string("RIFF\4\0\0\0WAVE", 12), playBrokenSound,
+     "tarvose: sound: sound \"bad.wav\" does not decode"},
     {"RefusedSave", nullptr, "",
      [] {
        SaveNames.reset();

@@ -170,8 +170,10 @@ void DXGLstopLoader() {
 }
 
 void DXGLreportPicture(const char* name, const char* resolved) {
-  if (!resolved) DIAGreportSjis("display", "picture \"%s\" not found", name ? name : "");
-  else DIAGreportSjis("display", "picture \"%s\" (%s) does not decode", name ? name : "", resolved);
+  if (!resolved)
+    DIAGreportSjis("display", "picture \"%s\" not found", name ? name : "");
+  else
+    DIAGreportSjis("display", "picture \"%s\" (%s) does not decode", name ? name : "", resolved);
 }
 
 uint8_t* DXGLreadPicture(const char* name, char (&resolved)[LOAD_NAME_CAPACITY], uint32_t& size) {

@@ -51,7 +51,8 @@ int readIndex(FileHandle& file, int32_t row, const std::string& pathSjis, const 
   if (std::memcmp(head, "FPK\0", 4) != 0 || std::memcmp(head + 4, "0100", 4) != 0)
     return refuse(pathSjis, "not an archive of version 0100");
   const uint32_t headerSize = readU32(head + 8);
-  if (headerSize < FPK_HEADER_MIN || headerSize > FPK_HEADER_MAX) return refuse(pathSjis, "a header size out of range");
+  if (headerSize < FPK_HEADER_MIN || headerSize > FPK_HEADER_MAX)
+    return refuse(pathSjis, "a header size out of range");
   if (!file.readExact(head + 12, headerSize - 12)) return refuse(pathSjis, "the header is cut short");
   const uint32_t count = readU32(head + 12);
   const uint32_t reserved = readU32(head + 16);
