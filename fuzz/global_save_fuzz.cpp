@@ -1,5 +1,4 @@
-// Fuzz target: the global-save loader over arbitrary file contents. Run it with
-// -close_fd_mask=2: every refused file writes a diagnostic line.
+// Fuzz target: the global-save loader over arbitrary file contents.
 #include <cstddef>
 #include <cstdint>
 

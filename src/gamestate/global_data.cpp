@@ -11,6 +11,7 @@
 #include "script/register_file.h"
 #include "host/bytes.h"
 #include "host/codepage.h"
+#include "host/diag.h"
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
 #include "platform/files/scrambler.h"
@@ -139,7 +140,7 @@ int SAVwriteGlobalSave() {
   static uint8_t image[GBL_FILE_SIZE];
   if (!SAVbuildGlobalSave(image)) return 0;
   if (!FILwriteFile(path, image, GBL_FILE_SIZE)) {
-    std::fprintf(stderr, "tarvose: cannot write the global save %s; the old file stays\n", path);
+    DIAGreportSjis("save", "global save \"%s\" cannot be written; the old file stays", path);
     return 0;
   }
   return 1;
@@ -156,18 +157,18 @@ int SAVloadGlobalSaveImage(const uint8_t* image, uint32_t size) {
   char name[SAV_PATH_BYTES];
   SAVbuildPath(name, nullptr, SAV_NUMBER_GLOBAL, 0);
   if (!image || size != GBL_FILE_SIZE) {
-    std::fprintf(stderr, "tarvose: global save %s refused: %u bytes, not %u\n", name, size, GBL_FILE_SIZE);
+    DIAGreportSjis("save", "global save \"%s\" refused: %u bytes, not %u", name, size, GBL_FILE_SIZE);
     return 0;
   }
   uint8_t header[GBL_HEADER_SCRAMBLED];
   std::memcpy(header, image, sizeof header);
   uint32_t length = GBL_HEADER_SCRAMBLED;
   if (!SCMunscramble(header, &length)) {
-    std::fprintf(stderr, "tarvose: global save %s refused: its header does not unscramble\n", name);
+    DIAGreportSjis("save", "global save \"%s\" refused: its header does not unscramble", name);
     return 0;
   }
   if (std::memcmp(header + GBL_OFF_MAGIC, SaveNames.Kinds[SAV_KIND_GLOBAL].Magic, SAV_MAGIC_BYTES) != 0) {
-    std::fprintf(stderr, "tarvose: global save %s refused: another magic\n", name);
+    DIAGreportSjis("save", "global save \"%s\" refused: another magic", name);
     return 0;
   }
   std::memcpy(GlobalData.ReadPageBits, image + GBL_OFF_READ_PAGES, sizeof GlobalData.ReadPageBits);
@@ -247,7 +248,9 @@ int SAVcmdFNameSet(int32_t kind, std::string_view folder, std::string_view name,
     why = "a separator in the extension";
   if (!why && (folder.size() >= SAV_NAME_BYTES || name.size() >= SAV_NAME_BYTES)) why = "an over-long folder or name";
   if (why) {
-    std::fprintf(stderr, "tarvose: IFNameSet %d refused: %s\n", kind, why);
+    DIAGreportSjis("save", "IFNameSet %d of \"%.*s\" \"%.*s\" refused: %s", kind,
+                   static_cast<int>(folder.size()), folder.data(), static_cast<int>(name.size()), name.data(),
+                   why);
     return 0;
   }
   // Changes made under the old name are written there first.

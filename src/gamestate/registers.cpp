@@ -45,7 +45,7 @@ int32_t REGloadFile(int32_t destination, int32_t maxBytes, const char* name, uin
   if (name && FILresolvePath(path, sizeof path, &where, name, "Dat", 0x1010100))
     data = FILreadFile(path, &size, 0, 0);
   if (!data) {
-    SCRdebugLog(0, 0, "Data Load Error:[%s]\n", name ? name : "");
+    SCRdebugLog(0, 0, "data file \"%s\" not found", name ? name : "");
     return 0;
   }
   const uint32_t behind = offset < size ? size - offset : 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/diag.h"
 #include "host/sdl_window.h"
 
 namespace {
@@ -43,20 +44,20 @@ bool HOSTopenDisplay(int width, int height, bool fullScreen) {
   SDL_Window* window = HOSTsdlWindow();
   if (!window) return false;
   if (SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-    std::fprintf(stderr, "host: full-screen switch failed: %s\n", SDL_GetError());
+    DIAGreport("host", "full-screen switch failed: %s", SDL_GetError());
   if (!fullScreen) SDL_SetWindowSize(window, width, height);
   // A virtual video driver has no vertical blank to wait for, and no accelerated renderer.
   const Uint32 flags = virtualDriver() ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
   D.renderer = SDL_CreateRenderer(window, -1, flags);
   if (!D.renderer && !virtualDriver()) D.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!D.renderer) {
-    std::fprintf(stderr, "host: renderer could not be created: %s\n", SDL_GetError());
+    DIAGreport("host", "renderer could not be created: %s", SDL_GetError());
     return false;
   }
   SDL_RenderSetLogicalSize(D.renderer, width, height);
   D.texture = SDL_CreateTexture(D.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
   if (!D.texture) {
-    std::fprintf(stderr, "host: frame texture could not be created: %s\n", SDL_GetError());
+    DIAGreport("host", "frame texture could not be created: %s", SDL_GetError());
     HOSTcloseDisplay();
     return false;
   }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "host/diag.h"
 #include "host/display.h"
 #include "host/input.h"
 
@@ -111,7 +112,7 @@ bool HOSTinitVideo(bool headless) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "host: SDL video could not start: %s\n", SDL_GetError());
+    DIAGreport("host", "SDL video could not start: %s", SDL_GetError());
     return false;
   }
   W.videoUp = true;
@@ -136,7 +137,7 @@ bool HOSTcreateWindow(const char* titleUtf8, int clientWidth, int clientHeight, 
   W.window = SDL_CreateWindow(titleUtf8, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
                               clientHeight, SDL_WINDOW_HIDDEN);
   if (!W.window) {
-    std::fprintf(stderr, "host: window could not be created: %s\n", SDL_GetError());
+    DIAGreport("host", "window could not be created: %s", SDL_GetError());
     return false;
   }
   W.proc = proc;

@@ -8,6 +8,7 @@
 #include "gamestate/page_index.h"
 #include "gamestate/registers.h"
 #include "gamestate/restore_lists.h"
+#include "host/diag.h"
 #include "render/cell_commands.h"
 #include "render/surface_commands.h"
 #include "script/flow.h"
@@ -522,4 +523,9 @@ void SCRrunNotBuilt(ArgCursor* cursor) {
   for (int32_t i = 0; i < results; ++i) SCRresultInt(cursor, 0);
 }
 
-void SCRdebugLog(int32_t, int32_t, const char*, ...) {}
+void SCRdebugLog(int32_t, int32_t, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  DIAGreportSjisV("script", format, args);
+  va_end(args);
+}

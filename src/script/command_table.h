@@ -85,8 +85,8 @@ void SCRrunNothing(ArgCursor* cursor);
 // Stand-in run function of rows not built yet: consumes the operands and pushes as many zero
 // results as the row declares.
 void SCRrunNotBuilt(ArgCursor* cursor);
-// The debug print sink; it prints nothing.
-void SCRdebugLog(int32_t level, int32_t flags, const char* format, ...);
+// The script core's debug print: one line of the diagnostic sink, in Shift-JIS.
+void SCRdebugLog(int32_t level, int32_t flags, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // Compile functions (the compiler binds them).
 const char* SCRemitCommand(int32_t index, const char* source);

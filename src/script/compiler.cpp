@@ -67,7 +67,7 @@ void ScriptCompiler::error(const char* message, bool withLine) {
   } else {
     std::snprintf(text, sizeof text, "%s", message);
   }
-  SCRdebugLog(0, 0, "%s", text);
+  // Not to the debug log: whoever compiles reports the errors with the script's name.
   errors.push_back(CompileError{lineNumber_, text});
 }
 

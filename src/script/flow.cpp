@@ -222,7 +222,8 @@ void SCRcmdCallSub(ArgCursor* cursor) {
   copyArgs(cursor, base);
   const int32_t stack = SCRcallStackOf(SCRthreadId());
   if (stackFull(stack)) {
-    SCRdebugLog(0, 0, "CallSub stack overflow in [%s].\n", Interp.CurScriptName);
+    SCRdebugLog(0, 0, "CallSub of label \"%s\" refused in script \"%s\": the call stack is full", label,
+                Interp.CurScriptName);
     return;
   }
   const CallFrame frame = frameHere();
@@ -235,7 +236,8 @@ void SCRcmdExtCallSub(ArgCursor* cursor) {
   SCRreadArgs(cursor, SCRtext(file), SCRtext(label), base);
   copyArgs(cursor, base);
   if (stackFull(SCRcallStackOf(SCRthreadId()))) {
-    SCRdebugLog(0, 0, "ExtCallSub stack overflow in [%s].\n", Interp.CurScriptName);
+    SCRdebugLog(0, 0, "ExtCallSub of label \"%s\" refused in script \"%s\": the call stack is full", label,
+                Interp.CurScriptName);
     return;
   }
   char name[kTextSize];

@@ -171,7 +171,7 @@ void writeImage(const char* name, const std::vector<uint8_t>& image, bool empty)
   // A script whose source was empty never takes the place of an image already there.
   if (empty && FILexists(path.c_str())) return;
   if (!FILmakeDirs(path.c_str()) || !FILwriteFile(path.c_str(), image.data(), static_cast<uint32_t>(image.size())))
-    std::fprintf(stderr, "tarvose: cannot write the compiled script %s\n", path.c_str());
+    SCRdebugLog(0, 0, "compiled script \"%s\" cannot be written", path.c_str());
 }
 
 // Compiles the script's source into the slot. Errors go to the diagnostic log and the image
@@ -182,7 +182,8 @@ int compileFromSource(ScriptSlot& slot, const char* name) {
   if (!read(name, source)) return 0;
   std::vector<CompileError> errors;
   const std::vector<uint8_t> image = SCRcompileSource(reinterpret_cast<const char*>(source.data()), source.size(), &errors);
-  for (const CompileError& e : errors) std::fprintf(stderr, "tarvose: %s:%d: %s\n", name, e.line, SCRerrorLine(e).c_str());
+  for (const CompileError& e : errors)
+    SCRdebugLog(0, 0, "script \"%s\" line %d does not compile: %s", name, e.line, SCRerrorLine(e).c_str());
   if (!SCRparseImage(slot, image.data(), image.size())) return 0;
   if (errors.empty()) writeImage(name, image, slot.code.empty());
   return 1;
@@ -344,7 +345,7 @@ int32_t SCRload(int32_t slot, const char* name) {
   // Without a valid compiled image the script is compiled from its source.
   if ((!read(name, bytes) || !SCRparseImage(*SCRslot(claimed), bytes.data(), bytes.size())) &&
       !compileFromSource(*SCRslot(claimed), name)) {
-    SCRdebugLog(0, 0, "Script Load Error:[%s]\n", name);
+    SCRdebugLog(0, 0, "script \"%s\" not found", name);
     SCRfreeSlot(claimed);
     return 0;
   }
@@ -354,7 +355,10 @@ int32_t SCRload(int32_t slot, const char* name) {
 int32_t SCRfindLabel(int32_t slot, const char* label, int report) {
   const ScriptSlot* s = SCRslot(slot);
   if (!s) {
-    if (report) SCRerrorBox("Label src_buf not found.\n");
+    if (report) {
+      SCRerrorBox("Label src_buf not found.\n");
+      SCRdebugLog(0, 0, "label \"%s\" not found: no script in slot %d", label ? label : "", slot);
+    }
     return -1;
   }
   if (!label) return s->labels.empty() ? 0 : labelIndex(*s, s->labels[0].target);
@@ -376,7 +380,10 @@ int32_t SCRfindLabel(int32_t slot, const char* label, int report) {
         return labelIndex(*s, it.value);
     }
   }
-  if (report) SCRerrorBox("Label label not found.\n");
+  if (report) {
+    SCRerrorBox("Label label not found.\n");
+    SCRdebugLog(0, 0, "label \"%s\" not found in script \"%s\"", label, s->fileName);
+  }
   return -1;
 }
 

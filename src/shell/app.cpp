@@ -15,6 +15,7 @@
 #include "script/register_file.h"
 #include "host/clock.h"
 #include "host/codepage.h"
+#include "host/diag.h"
 #include "host/instance.h"
 #include "host/mounts.h"
 #include "platform/display/surface.h"
@@ -113,7 +114,7 @@ int APPprobeSystem(const AppOptions& options) {
   setFolder(game, App.GameFolder, App.GameFolderW, App.GameFolderUtf8);
   FILsetFolders(App.GameFolderUtf8, App.AltFoldersUtf8, App.UseWideApi);
   if (chdir(App.GameFolderUtf8.c_str()) != 0) {
-    std::fprintf(stderr, "tarvose: cannot enter the game folder %s\n", App.GameFolderUtf8.c_str());
+    DIAGreport("shell", "game folder \"%s\" cannot be entered", App.GameFolderUtf8.c_str());
   }
 
   int w = 800, h = 600;

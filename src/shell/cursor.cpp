@@ -8,6 +8,7 @@
 
 #include "gamestate/global_data.h"
 #include "host/codepage.h"
+#include "host/diag.h"
 #include "platform/files/paths.h"
 #include "text/msg_keys.h"
 
@@ -61,7 +62,7 @@ HostCursor loadFile(const std::string& path) {
   CursorData data;
   std::string error;
   if (!HOSTparseCursor(bytes, data, error)) {
-    std::fprintf(stderr, "cursor: %s: %s\n", HOSTsjisToUtf8(path).c_str(), error.c_str());
+    DIAGreport("shell", "cursor \"%s\" refused: %s", HOSTsjisToUtf8(path).c_str(), error.c_str());
     return 0;
   }
   return HOSTcreateCursor(data);

@@ -154,14 +154,14 @@ WaveFormat DSLformatFromCapability(uint32_t capability) {
 
 int DSLcreate(HostWindow window, uint32_t capability) {
   if (!window) {
-    SNDdiag("DSLcreate : Windows Handle error\n");
+    SNDdiag("sound device refused: no window");
     return 0;
   }
   if (Dsl.SoundAvailable == 1) DSLrelease();
   Dsl.window = window;
   Dsl.PrimaryFormat = DSLformatFromCapability(capability);
   if (!Dsl.virtualDevice && !HOSTopenAudio(audioCallback, nullptr)) {
-    SNDdiag("DSLcreate : DirectSoundCreate error\n");
+    SNDdiag("sound device could not be opened");
     return 0;
   }
   for (int ch = 0; ch < DSL_CHANNELS; ++ch) clearChannel(Dsl.channels[ch]);
@@ -207,12 +207,13 @@ int DSLparseWave(int channel) {
   uint32_t size = 0;
   c.fileData = SNDreadData(c.name, &size);
   if (!c.fileData) {
-    SNDdiag("Sound Load Error:[%s]\n", c.name);
+    SNDdiag("sound \"%s\" not found", c.name);
     return 0;
   }
   c.fileSize = size;
   WaveImage w;
   if (!WAVparse(c.fileData, size, w)) {
+    SNDdiag("sound \"%s\" does not decode", c.name);
     freeFileData(c);
     return 0;
   }
@@ -237,7 +238,7 @@ int DSLloadTable(int channel, const char* fileName) {
   if (!DSLparseWave(channel)) return 0;
   if (!MIXcreateBuffer(channel, c.format, c.pcmBytes)) {
     freeFileData(c);
-    SNDdiag("DSLloadTable : CreateSoundBuffer  error\n");
+    SNDdiag("sound \"%s\" refused: no buffer on channel %d", c.name, channel);
     return 0;
   }
   c.buffer.store(1);
@@ -251,7 +252,7 @@ int DSLcreateStream(int channel) {
   ChannelRecord& c = Dsl.channels[channel];
   std::memset(c.name, 0, sizeof c.name);
   if (!replaceBuffer(channel)) {
-    SNDdiag("DSLloadTable : CreateSoundBuffer  error\n");
+    SNDdiag("stream refused: no buffer on channel %d", channel);
     return 0;
   }
   return 1;
@@ -287,7 +288,7 @@ int DSLplay(int channel, int looping) {
     c.position.store(0);
   }
   if (!MIXplay(channel, (looping & 1) != 0)) {
-    SNDdiag("DSLloadTable : play  error\n");
+    SNDdiag("sound \"%s\" cannot play on channel %d", c.name, channel);
     return 0;
   }
   c.flags.fetch_or(CH_PLAYING);
@@ -328,7 +329,7 @@ int DSLgetStatus(int channel, uint32_t* status) {
   if (!c.buffer.load()) return 0;
   int playing = 0;
   if (!MIXstatus(channel, &playing)) {
-    SNDdiag("DSLloadTable : GetStatus  error\n");
+    SNDdiag("channel %d: its status cannot be read", channel);
     return 0;
   }
   if (playing) {
@@ -346,7 +347,7 @@ int DSLsetVolume(int channel, int32_t volume) {
   if (volume < 0) volume = 0;
   if (volume > 100) volume = 100;
   if (!MIXsetVolume(channel, volume * 100 - 10000)) {
-    SNDdiag("DSLsetVolume : SetVolume  error\n");
+    SNDdiag("channel %d: its volume cannot be set", channel);
     return 0;
   }
   return 1;
@@ -357,7 +358,7 @@ int DSLsetPan(int channel, int32_t pan) {
   if (pan < -100) pan = -100;
   if (pan > 100) pan = 100;
   if (!MIXsetPan(channel, pan * 100)) {
-    SNDdiag("DSLsetPan : SetPan  error\n");
+    SNDdiag("channel %d: its pan cannot be set", channel);
     return 0;
   }
   return 1;

@@ -300,7 +300,7 @@ void SNDrestartMusic() {
   if (oldKind != SND_KIND_NONE && validChannel(row.channel)) kind = startPiece(work, sizeof work, level, row);
   if (kind == SND_KIND_NONE) {
     setExt(work, sizeof work, "");
-    if (level >= 1) SNDdiag("Sound Load Error:[%s]\n", m.musicName);
+    if (level >= 1) SNDdiag("music \"%s\" not found", m.musicName);
   }
   std::snprintf(m.musicName, sizeof m.musicName, "%s", work);
   if (kind != SND_KIND_NONE && kind != oldKind) {

@@ -87,8 +87,13 @@ int OggDecoder::open(const char* name) {
   if (fileImage) return 0;
   uint32_t size = 0;
   uint8_t* image = SNDreadData(name, &size);
-  if (!image) return 0;
-  return openImage(image, size);
+  if (!image) {
+    SNDdiag("sound \"%s\" not found", name ? name : "");
+    return 0;
+  }
+  if (openImage(image, size)) return 1;
+  SNDdiag("sound \"%s\" does not decode", name);
+  return 0;
 }
 
 int OggDecoder::openImage(uint8_t* image, uint32_t size) {

@@ -180,7 +180,7 @@ int32_t SNDresolve(const char* name, int32_t level, char* work, uint32_t cap) {
       if (!name) work[0] = 0;
       else std::snprintf(work, cap, "%s", name);
       if (work[0]) setExt(work, cap, "");
-      if (name && name[0]) SNDdiag("Sound Load Error:[%s]\n", name);
+      if (name && name[0]) SNDdiag("sound \"%s\" not found", name);
       return SND_KIND_NONE;
     }
   }

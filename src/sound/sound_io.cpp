@@ -1,9 +1,9 @@
-// How the sound layer reaches files and diagnostics.
+// How the sound layer reaches files and the diagnostic sink.
 #include "sound/sound_io.h"
 
 #include <cstdarg>
-#include <cstdio>
 
+#include "host/diag.h"
 #include "platform/files/archive.h"
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
@@ -20,10 +20,7 @@ int fileDataExists(const char* name) {
 
 uint8_t* fileRead(const char* name, uint32_t* size) { return FILreadFile(name, size, 0, 0); }
 
-// The debugger output and the debug sink show nothing in this build.
-void silent(const char*) {}
-
-constexpr SoundIo kFileLayer{fileDataExists, fileRead, FILfreeBuffer, silent};
+constexpr SoundIo kFileLayer{fileDataExists, fileRead, FILfreeBuffer};
 
 }  // namespace
 
@@ -44,10 +41,8 @@ void SNDfreeData(void* buffer) {
 }
 
 void SNDdiag(const char* format, ...) {
-  char line[512];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(line, sizeof line, format, ap);
-  va_end(ap);
-  SoundFiles.diagnostic(line);
+  va_list args;
+  va_start(args, format);
+  DIAGreportSjisV("sound", format, args);
+  va_end(args);
 }

@@ -1,5 +1,5 @@
-// How the sound layer reaches files and diagnostics: the file layer and the debug outputs,
-// behind a table that tests replace with in-memory files and a line recorder.
+// How the sound layer reaches files: the file layer, behind a table that tests replace with
+// in-memory files.
 #pragma once
 #include <cstdint>
 
@@ -9,15 +9,13 @@ struct SoundIo {
   // The whole file in a new buffer released with freeData, or null; *size receives its length.
   uint8_t* (*readData)(const char* name, uint32_t* size);
   void (*freeData)(void* buffer);
-  // One diagnostic line: the channel layer's debugger output and the debug sink.
-  void (*diagnostic)(const char* line);
 };
 extern SoundIo SoundFiles;
-// Puts the file layer and the silent debug sink back into the table.
+// Puts the file layer back into the table.
 void SNDresetIo();
 
 int SNDdataExists(const char* name);
 uint8_t* SNDreadData(const char* name, uint32_t* size);
 void SNDfreeData(void* buffer);
-// printf-style diagnostic line.
+// A line of the diagnostic sink under "sound"; Shift-JIS, as the sound names are.
 void SNDdiag(const char* format, ...) __attribute__((format(printf, 1, 2)));

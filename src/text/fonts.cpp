@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "host/diag.h"
 #include "platform/display/surface.h"
 
 FontState Fonts;
@@ -90,6 +92,21 @@ HostFontHandle measureLoop(const HostFontFace& face, HostFontSpec request, int64
     request.width = std::max(1, request.width - step);
   }
   return font;
+}
+
+// A slot that asks for faces by name when neither it nor a fallback found one; the size row
+// is left out so that the rows of one slot make one line.
+void reportNoFace(int32_t slot, int32_t sizeRow) {
+  const FontCreateRow& row = Fonts.FontCreateRows[sizeRow];
+  if (row.height < 0 || row.width < 0 || row.weight[0] < 0 || !Fonts.FontSlotEnable[slot]) return;
+  std::string asked;
+  for (const auto& include : Fonts.FontIncludePatterns[slot]) {
+    const std::string_view pattern = field(include);
+    if (pattern.empty()) break;
+    asked += (asked.empty() ? "\"" : ", \"") + std::string(pattern) + "\"";
+  }
+  if (!asked.empty())
+    DIAGreportSjis("text", "no installed face answers font slot %d asking for %s", slot, asked.c_str());
 }
 
 }  // namespace
@@ -217,7 +234,10 @@ void FNTrebuildAll() {
         face = FNTchooseFace(request, f, z);
         if (face >= 0) Fonts.FallbackUsed[s][z] = k;
       }
-      if (face < 0) continue;
+      if (face < 0) {
+        reportNoFace(s, z);
+        continue;
+      }
       Fonts.ChosenFace[s][z] = face;
       FNTcreatePair(request, s, z);
     }

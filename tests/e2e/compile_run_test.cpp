@@ -245,7 +245,10 @@ TEST_F(CompileRun, ErrorsAreReportedPerLineAndLeaveNoImage) {
   fs::remove_all(dir / "ScrBin");
   write(dir / "Script" / "_system.gks", ":start\n@3001 = 4\nWait 5 6\n@3002 = 9\n:idle\nWait 1\nJump \"idle\"\n");
   const Result r = runGame("3001-3002");
-  EXPECT_NE(r.out.find("_system.gks:3: Script Compile Error:Invalid right param num."), std::string::npos) << r.out;
+  const std::string error =
+      "tarvose: script: script \"_system.gks\" line 3 does not compile: "
+      "Script Compile Error:Invalid right param num.\n";
+  EXPECT_NE(r.out.find(error), std::string::npos) << r.out;
   const auto regs = registers(r.out);
   EXPECT_EQ(regs.at(3001), 4);
   EXPECT_EQ(regs.at(3002), 9);

@@ -34,7 +34,7 @@ TEST(DslCreate, NullWindowAndNoDeviceFailQuietly) {
   DSLresetState();
   EXPECT_EQ(DSLcreate(nullptr, 0x800), 0);
   ASSERT_EQ(files.lines.size(), 1u);
-  EXPECT_EQ(files.lines[0], "DSLcreate : Windows Handle error\n");
+  EXPECT_EQ(files.lines[0], "tarvose: sound: sound device refused: no window");
   // Without a device every channel call answers 0 (the position -1) and touches nothing.
   EXPECT_EQ(DSLplay(3, 1), 0);
   EXPECT_EQ(DSLloadTable(3, "a.wav"), 0);
@@ -68,7 +68,7 @@ TEST_F(DslChannels, LoadTableCopiesThePcmAndRefusesBadFiles) {
   EXPECT_EQ(Dsl.channels[2].fileData, nullptr);
   EXPECT_EQ(Dsl.channels[2].buffer.load(), 0);
   EXPECT_EQ(DSLloadTable(2, "missing.wav"), 0);
-  EXPECT_EQ(files.lines.back(), "Sound Load Error:[missing.wav]\n");
+  EXPECT_EQ(files.lines.back(), "tarvose: sound: sound \"missing.wav\" not found");
 }
 
 TEST_F(DslChannels, VolumeAndPanAreClampedHundredths) {

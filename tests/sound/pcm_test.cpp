@@ -70,7 +70,7 @@ TEST_F(Pcm, LadderSearchOrder) {
   char work[260];
   EXPECT_EQ(SNDresolve("nothing", 4, work, sizeof work), 0);
   ASSERT_EQ(files.lines.size(), 1u);
-  EXPECT_EQ(files.lines[0], "Sound Load Error:[nothing]\n");
+  EXPECT_EQ(files.lines[0], "tarvose: sound: sound \"nothing\" not found");
   EXPECT_EQ(SNDresolve("", 4, work, sizeof work), 0);
   EXPECT_EQ(files.lines.size(), 1u);  // none for an empty name
 }

@@ -129,7 +129,6 @@ MemoryFiles::MemoryFiles() {
     return p;
   };
   SoundFiles.freeData = [](void* p) { std::free(p); };
-  SoundFiles.diagnostic = [](const char* line) { current->lines.push_back(line); };
 }
 
 MemoryFiles::~MemoryFiles() {

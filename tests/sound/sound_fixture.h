@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sound/wave.h"
+#include "support/diag_capture.h"
 
 // A WAV image; samples are raw bytes of the data chunk.
 std::vector<uint8_t> makeWav(const WaveFormat& f, const std::vector<uint8_t>& data, bool extensible = false);
@@ -18,13 +19,15 @@ std::vector<uint8_t> makeOgg(uint32_t frames, int channels = 2, long rate = 4410
 // The whole stream decoded with vorbisfile alone, 16-bit interleaved.
 std::vector<int16_t> decodeOgg(const std::vector<uint8_t>& file);
 
-// Installs itself as the sound layer's files and diagnostics; names match case-insensitively.
+// Installs itself as the sound layer's files and captures the diagnostic sink; names match
+// case-insensitively.
 class MemoryFiles {
  public:
   MemoryFiles();
   ~MemoryFiles();
   void add(const std::string& name, std::vector<uint8_t> bytes);
-  std::vector<std::string> lines;  // diagnostic lines
+  DiagCapture diagnostics;
+  std::vector<std::string>& lines = diagnostics.lines;
   static MemoryFiles* current;
   std::map<std::string, std::vector<uint8_t>> files;  // key: lower-case name
 };

@@ -13,7 +13,10 @@ constexpr uint32_t kGraphSearch = 0x1010100;
 bool resolve(const char* name, char (&out)[LOAD_NAME_CAPACITY]) {
   uint32_t found = 0;
   out[0] = 0;
-  if (!name || !PictureFiles.resolve(out, LOAD_NAME_CAPACITY, &found, name, "Graph", kGraphSearch)) return false;
+  if (!name || !PictureFiles.resolve(out, LOAD_NAME_CAPACITY, &found, name, "Graph", kGraphSearch)) {
+    DXGLreportPicture(name, nullptr);
+    return false;
+  }
   out[LOAD_NAME_CAPACITY - 1] = 0;
   return true;
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "host/diag.h"
 #include "platform/display/picture.h"
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
@@ -48,6 +49,7 @@ void loadQueued(int32_t slot, const char* name, uint32_t flags) {
   if (!s) {
     // Unreadable file or no surface: an empty surface marked failed tells SAsyncCtrl that
     // the load is over, instead of the request looking pending for ever.
+    DXGLreportPicture(name, data ? resolved : nullptr);
     FILfreeBuffer(data);
     Surface* failed = DXGLnewSurface(0, 0, stored | SURF_LOAD_FAILED);
     if (failed) DXGLpublishSurf(slot, failed);
@@ -55,6 +57,7 @@ void loadQueued(int32_t slot, const char* name, uint32_t flags) {
   }
   const int decoded = IMGdecodePicture(*s, {data, size}, png);
   FILfreeBuffer(data);
+  if (!decoded) DXGLreportPicture(name, resolved);
   s->flags |= decoded ? SURF_LOADED : SURF_LOAD_FAILED;
   // The load replaces whatever the slot's notes held.
   DXGLsetSurfOpCount(slot, 0);
@@ -112,10 +115,14 @@ int loadAtOnce(int32_t surface, const char* name, int32_t flags) {
   char resolved[LOAD_NAME_CAPACITY];
   uint32_t size = 0;
   uint8_t* data = DXGLreadPicture(name, resolved, size);
-  if (!data) return 0;  // "DXGLloadSurf:Surface Load Error:[name]" goes to the debug sink, which prints nothing
+  if (!data) {
+    DXGLreportPicture(name, nullptr);
+    return 0;
+  }
   int32_t width = 0, height = 0;
   bool png = false;
   if (!IMGpictureSize({data, size}, width, height, png)) {
+    DXGLreportPicture(name, resolved);
     FILfreeBuffer(data);
     return 0;
   }
@@ -129,7 +136,10 @@ int loadAtOnce(int32_t surface, const char* name, int32_t flags) {
   DXGLlockSurf(slot, 1);
   const int decoded = IMGdecodePicture(*s, {data, size}, png);
   FILfreeBuffer(data);
-  if (!decoded) return 0;
+  if (!decoded) {
+    DXGLreportPicture(name, resolved);
+    return 0;
+  }
   noteLoad(slot, resolved, width, height, stored);
   return 1;
 }
@@ -154,6 +164,13 @@ void DXGLstopLoader() {
   Loader.LoaderThread.join();
   Loader.LoaderStop = false;
   Loader.LoaderPause = 0;
+}
+
+void DXGLreportPicture(const char* name, const char* resolved) {
+  if (!resolved)
+    DIAGreportSjis("display", "picture \"%s\" not found", name ? name : "");
+  else
+    DIAGreportSjis("display", "picture \"%s\" (%s) does not decode", name ? name : "", resolved);
 }
 
 uint8_t* DXGLreadPicture(const char* name, char (&resolved)[LOAD_NAME_CAPACITY], uint32_t& size) {

@@ -51,6 +51,8 @@ void DXGLstopLoader();
 // Resolves a picture name under "Graph" and reads the whole file (up to four attempts).
 // A buffer for FILfreeBuffer, or null; resolved receives the path found.
 uint8_t* DXGLreadPicture(const char* name, char (&resolved)[LOAD_NAME_CAPACITY], uint32_t& size);
+// The diagnostic line of a picture that is not there (resolved null) or that does not decode.
+void DXGLreportPicture(const char* name, const char* resolved);
 // The resolved path without its extension and dot, for the file-registry search.
 void DXGLpictureBase(const char* resolved, char (&base)[LOAD_NAME_CAPACITY]);
 

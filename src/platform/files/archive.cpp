@@ -1,11 +1,11 @@
 // Packed archives (".fpk") and the data lookup over the archive rows and the folders.
 #include "platform/files/archive.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "host/bytes.h"
 #include "host/codepage.h"
+#include "host/diag.h"
 
 ArchiveTableState ArchiveTable;
 
@@ -33,30 +33,38 @@ std::string cutPrefix(std::string prefix) {
   return prefix;
 }
 
+// Reports why the archive at pathSjis is refused; 0 for the caller to return.
+int refuse(const std::string& pathSjis, const char* why) {
+  DIAGreportSjis("files", "archive \"%s\" refused: %s", pathSjis.c_str(), why);
+  return 0;
+}
+
 int readIndex(FileHandle& file, int32_t row, const std::string& pathSjis, const std::u16string& pathW,
               std::string_view inheritedPrefix, uint32_t baseOffset) {
   if (row < 0 || row >= ARCHIVE_ROWS) return 0;
   FPKclearRow(row);
   uint8_t head[FPK_HEADER_MAX];
-  if (!file.readExact(head, 12)) return 0;
-  if (std::memcmp(head, "FPK\0", 4) != 0 || std::memcmp(head + 4, "0100", 4) != 0) return 0;
+  if (!file.readExact(head, 12)) return refuse(pathSjis, "shorter than an archive header");
+  if (std::memcmp(head, "FPK\0", 4) != 0 || std::memcmp(head + 4, "0100", 4) != 0)
+    return refuse(pathSjis, "not an archive of version 0100");
   const uint32_t headerSize = HOSTreadU32(head + 8);
-  if (headerSize < FPK_HEADER_MIN || headerSize > FPK_HEADER_MAX) return 0;
-  if (!file.readExact(head + 12, headerSize - 12)) return 0;
+  if (headerSize < FPK_HEADER_MIN || headerSize > FPK_HEADER_MAX)
+    return refuse(pathSjis, "a header size out of range");
+  if (!file.readExact(head + 12, headerSize - 12)) return refuse(pathSjis, "the header is cut short");
   const uint32_t count = HOSTreadU32(head + 12);
   const uint32_t reserved = HOSTreadU32(head + 16);
   const char* prefix = reinterpret_cast<const char*>(head + 20);
   const size_t prefixLen = strnlen(prefix, headerSize - 20);
-  if (prefixLen == headerSize - 20) return 0;  // no terminator inside the header
+  if (prefixLen == headerSize - 20) return refuse(pathSjis, "the folder prefix has no end");
 
   // An index that claims more entries than the file can hold is a lie: refuse it before
   // allocating for it.
   const int64_t fileSize = file.size();
   const uint64_t indexStart = uint64_t(baseOffset) + headerSize;
   if (fileSize < 0 || indexStart > uint64_t(fileSize) || count > (uint64_t(fileSize) - indexStart) / FPK_ENTRY_BYTES)
-    return 0;
+    return refuse(pathSjis, "the index claims more entries than the file holds");
   std::vector<uint8_t> raw(size_t(count) * FPK_ENTRY_BYTES);
-  if (!file.readExact(raw.data(), raw.size())) return 0;
+  if (!file.readExact(raw.data(), raw.size())) return refuse(pathSjis, "the index is cut short");
 
   ArchiveRow& r = ArchiveTable.Rows[row];
   r.Index.resize(count);
@@ -68,9 +76,8 @@ int readIndex(FileHandle& file, int32_t row, const std::string& pathSjis, const 
     e.Size = HOSTreadU32(p + 8);
     std::memcpy(e.Name, p + 12, FPK_NAME_BYTES);
     if (offset + e.Size > uint64_t(fileSize)) {
-      std::fprintf(stderr, "FPKreadIndex : entry past the end of %s\n", HOSTsjisToUtf8(pathSjis).c_str());
       FPKclearRow(row);
-      return 0;
+      return refuse(pathSjis, "an entry runs past the end of the file");
     }
     e.Offset = static_cast<uint32_t>(offset);
   }
@@ -198,8 +205,7 @@ int32_t FPKopen(const char* path, int32_t firstRow) {
       if (!isNestedArchive(e)) continue;
       // Nested archives that loop or go too deep run out of rows here.
       if (last + 1 >= ARCHIVE_ROWS) {
-        std::fprintf(stderr, "FPKopen : too many nested archives in %s\n", HOSTsjisToUtf8(sjis).c_str());
-        return 0;
+        return refuse(sjis, "too many nested archives");
       }
       ++last;
       if (!file.seek(e.Offset) || !FPKreadIndex(file, last, sjis.c_str(), prefix, e.Offset)) return 0;
