@@ -1,4 +1,17 @@
-// Every subsystem's script commands, bound in one place from the top.
-#include "engine/engine.h"
+// Every layer's script commands, bound in one place from the top; the script core binds its own
+// rows itself. A new layer with commands adds its call here.
+#include "gamestate/commands.h"
 
-void ENGregisterCommands() {}
+#include "engine/engine.h"
+#include "render/commands.h"
+#include "shell/commands.h"
+#include "sound/commands.h"
+#include "text/commands.h"
+
+void ENGregisterCommands() {
+  CELregisterCommands();
+  TXTregisterCommands();
+  SNDregisterCommands();
+  SAVregisterCommands();
+  APPregisterCommands();
+}

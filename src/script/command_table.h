@@ -1,5 +1,6 @@
 // The command table: every operator, function, text code and command of the script language.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "script/instruction.h"
@@ -16,6 +17,7 @@ enum : uint32_t {
   CMD_NO_ARGS = 0x2000000,
 };
 
+// The compiler's states; a row names those in which its token may stand.
 enum : uint32_t {
   PS_STATEMENT = 0x1,
   PS_AFTER_OPERAND = 0x100,
@@ -24,6 +26,14 @@ enum : uint32_t {
   PS_TEXT = 0x100000,
   PS_CODE_AFTER_OPERAND = 0x1000000,
   PS_CODE_OPERAND = 0x10000000,
+};
+
+// Precedences below every operator's (1 to 15), each with its own rule in the compiler.
+enum : int32_t {
+  PREC_SEPARATOR = -996,  // ",": pops the operators above the group it stands in
+  PREC_OPEN = -997,       // groups, functions, commands: an incoming one pops nothing
+  PREC_CLOSE = -998,      // ")" and "]": pop up to the nearest opening row, that one included
+  PREC_END = -999,        // statement ends: pop everything and close the statement
 };
 
 enum : int32_t {
@@ -53,10 +63,10 @@ enum : int32_t {
 using RunFunction = void (*)(ArgCursor* cursor);
 using CompileFunction = const char* (*)(int32_t index, const char* source);
 
+// A row's run function is not part of it: see SCRcommandRun.
 struct CommandDef {
   const char* name;
   CompileFunction compile;
-  RunFunction run;
   uint32_t flags;
   int32_t special;
   uint32_t contexts;
@@ -68,7 +78,22 @@ struct CommandDef {
 };
 
 // 398 rows and the null end record.
-extern const CommandDef CommandTable[COMMAND_COUNT + 1];
+extern const CommandDef (&CommandTable)[COMMAND_COUNT + 1];
+
+// A run function that a layer above the script core binds to the row of that name.
+struct CommandBinding {
+  const char* name;
+  RunFunction run;
+};
+// Binds each run function to its row. A name not in the table, a null run function, or a row
+// already bound (by the core, which binds its own rows itself, or by an earlier call) aborts
+// with a message naming the command.
+void SCRregisterCommands(const CommandBinding* rows, size_t count);
+// Row index's run function: the core's own or a registered one; SCRrunNotBuilt on a row that
+// nothing registered; null on rows that never run and outside the table.
+RunFunction SCRcommandRun(int32_t index);
+// Drops every registered run function, leaving the core's own; for tests that register again.
+void SCRclearCommandRegistrations();
 
 // h = h * 137 + signed byte over each name and the 32 bytes of fields flags..results;
 // count + ((h mod 4014) << 16).
@@ -77,7 +102,7 @@ uint32_t SCRtableSignature(const CommandDef* table, int32_t count);
 int32_t SCRspecialToken(int32_t id);
 // First row whose name is exactly name; -1 when none.
 int32_t SCRfindCommand(const char* name);
-// 0 for a row whose run function belongs to a subsystem not built yet.
+// 0 for a row whose run function nothing registered.
 int SCRcommandBuilt(int32_t index);
 
 // The empty run function of the commands that do nothing at run time.

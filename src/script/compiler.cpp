@@ -107,13 +107,14 @@ int ScriptCompiler::popOperator() {
   }
   --opCount_;
   const int32_t base = EvalStack.count - total;
-  bool fold = !(ed.flags & CMD_NOFOLD) && ed.run;
+  const RunFunction run = SCRcommandRun(SCRcommandIndex(e));
+  bool fold = !(ed.flags & CMD_NOFOLD) && run;
   for (int32_t i = base; fold && i < EvalStack.count; ++i)
     if (EvalStack.entries[i].type & 0x30) fold = false;
   if (fold) {
     EvalStack.count = base;
     ArgCursor cursor{0, static_cast<int8_t>(total)};
-    ed.run(&cursor);
+    run(&cursor);
     return 1;
   }
   for (int32_t i = flushed_; i < EvalStack.count; ++i)
@@ -148,22 +149,22 @@ int ScriptCompiler::compileToken(Instruction t) {
     return 1;
   }
   const CommandDef& d = CommandTable[SCRcommandIndex(t)];
-  if (d.precedence == -999 && statementError_) {
+  if (d.precedence == PREC_END && statementError_) {
     terminate(t);
     return 1;
   }
   while (opCount_ > 0) {
     const CommandDef& e = CommandTable[SCRcommandIndex(ops_[opCount_ - 1])];
-    if (d.precedence == -998) {
-      const bool opener = e.precedence == -997;
+    if (d.precedence == PREC_CLOSE) {
+      const bool opener = e.precedence == PREC_OPEN;
       if (!popOperator()) return 0;
       if (opener) break;
       continue;
     }
-    if (d.precedence == -997) break;
+    if (d.precedence == PREC_OPEN) break;
     if (e.precedence < d.precedence || (e.precedence == d.precedence && (d.flags & CMD_RIGHT_ASSOC))) break;
     if (!popOperator()) {
-      if (d.precedence == -999) terminate(t);
+      if (d.precedence == PREC_END) terminate(t);
       return 0;
     }
   }
@@ -173,7 +174,7 @@ int ScriptCompiler::compileToken(Instruction t) {
     statementError_ = true;
     return 0;
   }
-  if (d.precedence == -999) {
+  if (d.precedence == PREC_END) {
     terminate(t);
     return 1;
   }

@@ -95,14 +95,15 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
     const CommandDef& def = CommandTable[index];
     Interp.StepFlags = 0;
     Interp.NextPc = pc + 1;
-    if (def.run) {
+    const RunFunction run = SCRcommandRun(index);
+    if (run) {
       int32_t count = ins.argCount + def.leftArgs;
       // Operands produced before a repeat may be gone: never read below the stack.
       if (count > EvalStack.count) count = EvalStack.count;
       EvalStack.count -= count;
       ArgCursor cursor{0, static_cast<int8_t>(count > 127 ? 127 : count)};
       Interp.CurCommand = index;
-      def.run(&cursor);
+      run(&cursor);
       Interp.CurCommand = -1;
     }
     const uint32_t f = Interp.StepFlags;

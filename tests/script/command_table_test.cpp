@@ -17,7 +17,7 @@ TEST(CommandTable, SignatureOverAllRowsIsTheImageSignature) {
 
 TEST(CommandTable, SignatureHashesNamesAndFieldsAsSignedBytes) {
   // One row "A" with fields 1, -1 and six zeros: h = 65, then 32 field bytes.
-  const CommandDef one[1] = {{"A", nullptr, nullptr, 1, -1, 0, 0, 0, 0, 0, 0}};
+  const CommandDef one[1] = {{"A", nullptr, 1, -1, 0, 0, 0, 0, 0, 0}};
   uint32_t h = 65;
   const int8_t bytes[32] = {1, 0, 0, 0, -1, -1, -1, -1};
   for (int8_t b : bytes) h = h * 137u + static_cast<uint32_t>(static_cast<int32_t>(b));
@@ -67,7 +67,7 @@ TEST(CommandTable, SpecialTokensMapToTheirRows) {
 
 TEST(CommandTable, TheThirtyFiveNoOpsAreBuilt) {
   int nothing = 0;
-  for (int32_t i = 0; i < COMMAND_COUNT; ++i) nothing += CommandTable[i].run == SCRrunNothing;
+  for (int32_t i = 0; i < COMMAND_COUNT; ++i) nothing += SCRcommandRun(i) == SCRrunNothing;
   EXPECT_EQ(nothing, 35);
   EXPECT_TRUE(SCRcommandBuilt(SCRfindCommand("SysReset")));
   EXPECT_TRUE(SCRcommandBuilt(SCRfindCommand("Call")));

@@ -21,7 +21,7 @@ Instruction run(int32_t index, std::vector<Instruction> operands) {
   for (const Instruction& ins : operands) SCRevalPush(ins);
   EvalStack.count -= static_cast<int32_t>(operands.size());
   ArgCursor cursor{0, static_cast<int8_t>(operands.size())};
-  CommandTable[index].run(&cursor);
+  SCRcommandRun(index)(&cursor);
   return EvalStack.entries[EvalStack.count - 1];
 }
 Instruction I(int32_t v) { return Instruction{0, 0, OPND_INT, v}; }

@@ -1,0 +1,53 @@
+// The script commands that gamestate runs: registers, the global save, the page index, the file registry and the restore lists.
+#include "gamestate/commands.h"
+
+#include <iterator>
+
+#include "script/command_table.h"
+#include "gamestate/file_registry.h"
+#include "gamestate/global_data.h"
+#include "gamestate/page_index.h"
+#include "gamestate/registers.h"
+#include "gamestate/restore_lists.h"
+
+namespace {
+
+const CommandBinding kCommands[] = {
+    {"RegSet", REGcmdRegSet},
+    {"RegSetStr", REGcmdRegSetStr},
+    {"RegSetNum", REGcmdRegSetNum},
+    {"RegLoad", REGcmdRegLoad},
+    {"RegPrintf", REGcmdRegPrintf},
+    {"RegCopy", REGcmdRegCopy},
+    {"RegFill", REGcmdRegFill},
+    {"RegStrLen", REGcmdRegStrLen},
+    {"RegStrCut", REGcmdRegStrCut},
+    {"RegCalc", REGcmdRegCalc},
+    {"IFNameSet", SAVrunFNameSet},
+    {"ISaveGbl", SAVrunSaveGbl},
+    {"IGblFlgGet", SAVrunGblFlgGet},
+    {"IGblFlgSet", SAVrunGblFlgSet},
+    {"IGblFlgMsk", SAVrunGblFlgMsk},
+    {"IGblValGet", SAVrunGblValGet},
+    {"IGblValSet", SAVrunGblValSet},
+    {"ILoadGbl", SAVrunLoadGbl},
+    {"IPageInit", PAGErunPageInit},
+    {"IPageReset", PAGErunPageReset},
+    {"IFileSet", FREGrunFileSet},
+    {"IFileNum", FREGrunFileNum},
+    {"IFileVal", FREGrunFileVal},
+    {"IFileStr", FREGrunFileStr},
+    {"IFileReset", FREGrunFileReset},
+    {"ISurfSet", RSTrunSurfSet},
+    {"ISSurfSet", RSTrunSSurfSet},
+    {"ISurfReset", RSTrunSurfReset},
+    {"ISSurfReset", RSTrunSSurfReset},
+    {"IChrSet", RSTrunChrSet},
+    {"ISChrSet", RSTrunSChrSet},
+    {"IChrReset", RSTrunChrReset},
+    {"ISChrReset", RSTrunSChrReset},
+};
+
+}  // namespace
+
+void SAVregisterCommands() { SCRregisterCommands(kCommands, std::size(kCommands)); }
