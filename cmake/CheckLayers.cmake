@@ -1,4 +1,4 @@
-# cmake -DSOURCE_DIR=... -DLAYERS="a;b;..." [-DPENDING="c;..."] -P CheckLayers.cmake
+# cmake -DSOURCE_DIR=... -DLAYERS="a;b;..." -P CheckLayers.cmake
 # Refuses a quoted include from a folder of src/ into a folder later in the layer order.
 # A file belongs to the longest layer folder that holds it (render/kernels before render).
 cmake_minimum_required(VERSION 3.25)
@@ -25,7 +25,7 @@ file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURC
 set(failures 0)
 foreach(file IN LISTS files)
   layer_of("${file}" from)
-  if(from STREQUAL "" OR from IN_LIST PENDING)
+  if(from STREQUAL "")
     continue()
   endif()
   file(STRINGS ${SOURCE_DIR}/src/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
