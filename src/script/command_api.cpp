@@ -4,20 +4,6 @@
 #include <cstring>
 
 #include "script/interpreter.h"
-#include "script/operands.h"
-
-void SCRreadArg(ArgCursor* cursor, int32_t& out) { SCRargInt(cursor, &out); }
-void SCRreadArg(ArgCursor* cursor, ArgText out) { SCRargString(cursor, out.buffer, out.capacity); }
-void SCRreadArg(ArgCursor* cursor, ArgSkip) { SCRargRaw(cursor, nullptr); }
-void SCRreadArg(ArgCursor* cursor, Instruction& out) { SCRargRaw(cursor, &out); }
-
-void SCRskipRest(ArgCursor* cursor) {
-  while (SCRargsLeft(cursor) > 0) SCRargRaw(cursor, nullptr);
-}
-
-void SCRresultInt(ArgCursor* cursor, int32_t value) { SCRpushInt(cursor, value); }
-void SCRresultRegRef(ArgCursor* cursor, int32_t n) { SCRpushRegRef(cursor, n); }
-void SCRresultLocalRef(ArgCursor* cursor, int32_t n) { SCRpushLocalRef(cursor, n); }
 
 void SCRstepWait() { Interp.StepFlags |= STEP_WAIT; }
 void SCRstepRepeat() { Interp.StepFlags |= STEP_REPEAT; }

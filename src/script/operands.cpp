@@ -1,4 +1,4 @@
-// Operand access: run functions read their operands and push their results through these.
+// Operand access: how run functions read their operands and push their results.
 #include "script/operands.h"
 
 #include <bit>
@@ -114,45 +114,39 @@ int SCRoperandString(const Instruction& ins, char* buffer, int32_t capacity) {
   return REGreadText(reg, buffer, static_cast<size_t>(capacity)) ? 1 : 0;
 }
 
-ArgCursor* SCRargInt(ArgCursor* cursor, int32_t* out) {
+void SCRreadArg(ArgCursor* cursor, int32_t& out) {
   const Instruction* ins = current(cursor);
-  if (!ins) return cursor;
+  if (!ins) return;
   int32_t v = 0;
-  if (SCRoperandInt(*ins, &v) && out) *out = v;
+  if (SCRoperandInt(*ins, &v)) out = v;
   ++cursor->next;
-  return cursor;
 }
 
-ArgCursor* SCRargString(ArgCursor* cursor, char* buffer, int32_t capacity) {
+void SCRreadArg(ArgCursor* cursor, ArgText out) {
   const Instruction* ins = current(cursor);
-  if (!ins) return cursor;
-  if (buffer) SCRoperandString(*ins, buffer, capacity);
+  if (!ins) return;
+  if (out.buffer) SCRoperandString(*ins, out.buffer, out.capacity);
   ++cursor->next;
-  return cursor;
 }
 
-ArgCursor* SCRargRaw(ArgCursor* cursor, Instruction* out) {
+void SCRreadArg(ArgCursor* cursor, Instruction& out) {
   const Instruction* ins = current(cursor);
-  if (!ins) return cursor;
-  if (out) *out = *ins;
+  if (!ins) return;
+  out = *ins;
   ++cursor->next;
-  return cursor;
 }
 
-ArgCursor* SCRpushInt(ArgCursor* cursor, int32_t value) {
-  SCRevalPush(Instruction{0, 0, OPND_INT, value});
-  return cursor;
+void SCRreadArg(ArgCursor* cursor, ArgSkip) {
+  if (current(cursor)) ++cursor->next;
 }
 
-ArgCursor* SCRpushRegRef(ArgCursor* cursor, int32_t n) {
-  SCRevalPush(Instruction{0, 0, OPND_REG, n});
-  return cursor;
+void SCRskipRest(ArgCursor* cursor) {
+  while (SCRargsLeft(cursor) > 0) SCRreadArg(cursor, SCRskip);
 }
 
-ArgCursor* SCRpushLocalRef(ArgCursor* cursor, int32_t n) {
-  SCRevalPush(Instruction{0, 0, OPND_LOCAL, n});
-  return cursor;
-}
+void SCRresultInt(ArgCursor*, int32_t value) { SCRevalPush(Instruction{0, 0, OPND_INT, value}); }
+void SCRresultRegRef(ArgCursor*, int32_t n) { SCRevalPush(Instruction{0, 0, OPND_REG, n}); }
+void SCRresultLocalRef(ArgCursor*, int32_t n) { SCRevalPush(Instruction{0, 0, OPND_LOCAL, n}); }
 
 void SCRrunEnd(ArgCursor*) { EvalStack.count = 0; }
 

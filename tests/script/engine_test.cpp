@@ -159,19 +159,19 @@ TEST_F(Engine, OperandsByType) {
   EvalStack.count = 0;
   ArgCursor c{0, 8};
   int32_t v[5] = {-1, -1, -1, -1, -1};
-  for (int32_t& x : v) SCRargInt(&c, &x);
+  for (int32_t& x : v) SCRreadArg(&c, x);
   EXPECT_EQ(v[0], 9);
   EXPECT_EQ(v[1], -2);
   EXPECT_EQ(v[2], 100);
   EXPECT_EQ(v[3], 100);
   EXPECT_EQ(v[4], -1);  // outside the table: the default stays
   char t[3][16];
-  for (auto& b : t) SCRargString(&c, b, sizeof b);
+  for (auto& b : t) SCRreadArg(&c, SCRtext(b));
   EXPECT_STREQ(t[0], "abc");
   EXPECT_STREQ(t[1], "abc");
   EXPECT_STREQ(t[2], "abc");
   int32_t keep = 42;
-  SCRargInt(&c, &keep);  // used up
+  SCRreadArg(&c, keep);  // used up
   EXPECT_EQ(keep, 42);
 }
 
