@@ -21,8 +21,7 @@ class DataCommands : public GameFolder {
  protected:
   void SetUp() override {
     GameFolder::SetUp();
-    TESTresetEngine();
-    Engine.reset();
+    TESTstartScripts();
   }
   // Runs the statements as the main script for one frame; with replay the main thread is the
   // thread that replays a history page.

@@ -1,4 +1,4 @@
-// A fresh game folder per test, with the file layer and the game-state tables reset to it.
+// A fresh game folder per test, the file layer's folders set to it and the engine's save key.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,26 +26,12 @@ class GameFolder : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    FileLayer.reset();
     FILsetFolders(dir_.string(), "");
-    GlobalData.reset();
-    SaveNames.reset();
-    Registers.reset();
-    FileRegistry.reset();
-    RestoreLists.reset();
-    SurfOpLog.reset();
-    PageIndex.reset();
-    PageWords.reset();
-    PAGEresetScriptAccess();
-    Scrambler.reset();
     SCMsetKeyMode(SCM_KEY_VALUE);
     SCMderiveKey(SCMengineKeyValue());
     SCMsetTrailerKeyMode(SCM_KEY_TIME);
   }
-  void TearDown() override {
-    FileLayer.reset();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::filesystem::path path(const std::string& relative) const { return dir_ / relative; }
   std::vector<uint8_t> read(const std::string& relative) const {

@@ -31,7 +31,6 @@ void putI32(std::vector<uint8_t>& b, size_t at, int32_t v) {
 }
 
 TEST(PageIndexCode, IPageStartStatementsAreIndexedByTheirFirstOperand) {
-  PageIndex.reset();
   Code code;
   operand(code, 1);
   command(code, 101, 1);  // some other command
@@ -73,7 +72,6 @@ TEST(PageIndexCode, IPageStartStatementsAreIndexedByTheirFirstOperand) {
 }
 
 TEST(PageIndexCode, LocationsStayInsideTheCode) {
-  PageIndex.reset();
   PageIndex.PageStartPos[3] = 16;
   PageIndex.PageFlags[3] = 7;
   PageIndex.PageStartPos[4] = 64;
@@ -185,7 +183,6 @@ TEST(PageReset, ResetsThePageWordsAndTheSkipAndAutoBits) {
   EXPECT_EQ(PageWords.TextLinePos[1], 0);
   EXPECT_EQ(PageWords.VoicePlayed, 0);
   EXPECT_EQ(Engine.EngineFlags, ENG_REPLAY);
-  Engine.reset();
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 class RegisterCommands : public ::testing::Test {
  protected:
-  void SetUp() override { TESTresetEngine(); }
+  void SetUp() override { TESTstartScripts(); }
   // Runs one statement of the main script.
   void run(const char* command, std::initializer_list<ImageOperand> operands) {
     ImageWriter w;

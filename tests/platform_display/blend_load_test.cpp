@@ -38,8 +38,7 @@ TEST(BlendArithmetic, OverAndMasked) {
 
 class BlendLoadTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetAll(); }
-  void TearDown() override { resetAll(); }
+  void SetUp() override { servePictures(); }
 };
 
 TEST_F(BlendLoadTest, PictureAtANegativeOffsetDrawsItsRightPart) {

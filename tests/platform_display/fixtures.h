@@ -116,15 +116,8 @@ inline uint8_t* storeRead(const char* name, uint32_t* size, uint32_t, uint32_t) 
   return buf;
 }
 
-// Every table the display tests touch, back to its start-up state.
-inline void resetAll() {
-  Loader.reset();
-  Surfaces.reset();
-  RestoreLists.reset();
-  SurfOpLog.reset();
-  FileRegistry.reset();
-  Display.reset();
-  Cells.reset();
+// Pictures come from an empty store instead of the file layer.
+inline void servePictures() {
   store().clear();
   PictureFiles = PictureFileServices{storeResolve, storeRead};
 }

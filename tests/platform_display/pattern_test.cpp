@@ -11,10 +11,9 @@ namespace {
 class PatternTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetAll();
+    servePictures();
     cellPtr = SCRallocCell(4);
   }
-  void TearDown() override { resetAll(); }
   Cell* cellPtr = nullptr;
   Cell& cell() { return *cellPtr; }
 };

@@ -10,8 +10,7 @@ namespace {
 
 class PictureTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetAll(); }
-  void TearDown() override { resetAll(); }
+  void SetUp() override { servePictures(); }
 
   // Decodes data as the loader does into slot 5; returns the load's answer.
   int load(const std::vector<uint8_t>& data) {

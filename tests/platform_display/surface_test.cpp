@@ -10,8 +10,7 @@ namespace {
 
 class SurfaceTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetAll(); }
-  void TearDown() override { resetAll(); }
+  void SetUp() override { servePictures(); }
   // Registers slot as index 0 of the surface list.
   SurfOpLogView registerSlot(int32_t slot, int32_t index = 0) {
     RestoreLists.Lists[RST_SURFACES][index] = slot + 1;

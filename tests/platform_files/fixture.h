@@ -55,7 +55,7 @@ inline Bytes buildFpk(const std::vector<FpkItem>& items, const std::string& pref
   return out;
 }
 
-// A fresh game folder per test, with every file-layer table reset.
+// A fresh game folder per test, the file layer's folders set to it.
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,16 +64,9 @@ class FilesTest : public ::testing::Test {
     root_ = tmpl;
     game_ = root_ + "/game";
     std::filesystem::create_directories(game_);
-    FileLayer.reset();
-    ArchiveTable.reset();
-    Scrambler.reset();
-    FILfound() = FoundState{};
     FILsetFolders(game_, "");
   }
   void TearDown() override {
-    FileLayer.reset();
-    ArchiveTable.reset();
-    Scrambler.reset();
     std::error_code ec;
     std::filesystem::permissions(root_, std::filesystem::perms::all, ec);
     std::filesystem::remove_all(root_, ec);

@@ -25,14 +25,8 @@ class CursorLoad : public ::testing::Test {
     fs::create_directories(game / "Cursor");
     fs::create_directories(disc / "Cursor");
     FILsetFolders(game.string(), disc.string());
-    GlobalData.reset();
-    Cursor.reset();
   }
-  void TearDown() override {
-    INPloadCursor(nullptr);
-    fs::remove_all(game.parent_path());
-    FileLayer.reset();
-  }
+  void TearDown() override { fs::remove_all(game.parent_path()); }
   void put(const fs::path& p) {
     const auto bytes = cursorfiles::monoCursor();
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));

@@ -27,10 +27,7 @@ class SoundCommands : public ::testing::Test {
  public:
   MemoryFiles files;
   VirtualSound sound;
-  void SetUp() override {
-    TESTresetEngine();
-    Engine.reset();
-  }
+  void SetUp() override { TESTstartScripts(); }
   // Runs the statements as the main script for one frame; with replay the main thread is the
   // thread that replays a history page.
   void run(const Script& script, bool replay = false) {
@@ -214,7 +211,6 @@ TEST_F(SoundCommands, SndInitRestartsTheDevice) {
   App.MainWindow = nullptr;
   run([](ImageWriter& w) { w.stmt("SndInit"); });
   EXPECT_EQ(App.SoundAvailable, 0);
-  App.reset();
 }
 
 TEST_F(SoundCommands, TheReplayGuardHoldsBackEveryCommand) {
@@ -257,7 +253,6 @@ TEST_F(SoundCommands, TheReplayGuardHoldsBackEveryCommand) {
   EXPECT_EQ(Sound.music.musicParams[SND_KIND_WAV].left, 100);
   EXPECT_EQ(App.SoundAvailable, 5);
   EXPECT_EQ(sample(), (Pair{16000, 16000}));
-  App.reset();
 }
 
 }  // namespace

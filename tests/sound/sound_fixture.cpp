@@ -8,13 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gamestate/file_registry.h"
-#include "script/register_file.h"
-#include "gamestate/settings.h"
 #include "sound/dsl.h"
 #include "sound/ogg_stream.h"
 #include "tools/ogg_writer.h"
-#include "sound/sound.h"
 #include "sound/sound_io.h"
 
 namespace {
@@ -140,19 +136,14 @@ MemoryFiles::~MemoryFiles() {
 void MemoryFiles::add(const std::string& name, std::vector<uint8_t> bytes) { files[lower(name)] = std::move(bytes); }
 
 VirtualSound::VirtualSound() {
-  DSLresetState();
-  Sound.reset();
-  FileRegistry.reset();
-  Registers.reset();
-  VoiceSettings.reset();
   DSLsetVirtualDevice(true);
   static int window = 0;
   DSLcreate(&window, 0x800);
   OGSinit(&window);
 }
 
+// The decoder and mixer threads end here, before the files they read go away.
 VirtualSound::~VirtualSound() {
   OGSshutdown();
   DSLresetState();
-  Sound.reset();
 }

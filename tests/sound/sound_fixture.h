@@ -29,7 +29,7 @@ class MemoryFiles {
   std::map<std::string, std::vector<uint8_t>> files;  // key: lower-case name
 };
 
-// Starts the virtual device and the stream player with clean state; ends them afterwards.
+// Starts the virtual device and the stream player; ends them afterwards.
 class VirtualSound {
  public:
   VirtualSound();

@@ -1,4 +1,4 @@
-// Test helpers: a small writer of compiled script images and a clean script engine.
+// Test helpers: a small writer of compiled script images and a script engine fed from memory.
 #include "support/script_image.h"
 
 #include <cctype>
@@ -7,10 +7,7 @@
 #include <fstream>
 #include <map>
 
-#include "script/register_file.h"
-#include "script/command_table.h"
 #include "script/interpreter.h"
-#include "script/math.h"
 #include "script/slots.h"
 #include "shell/app.h"
 
@@ -48,13 +45,7 @@ void TESTput32(std::vector<uint8_t>& image, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) image[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-void TESTresetEngine() {
-  Cells.reset();
-  ScriptSlots.reset();
-  Interp.reset();
-  EvalStack.reset();
-  Registers.reset();
-  Math.reset();
+void TESTstartScripts() {
   library().clear();
   TESTboxes.clear();
   ScriptSlots.ReadImage = readFromLibrary;
