@@ -1,7 +1,7 @@
 // LoadPicAdd and LoadPicAddA: the blend arithmetic worked by hand, placement, borrowed slots.
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
+#include "support/pictures.h"
 #include "platform/display/blend_load.h"
 #include "platform/display/pattern.h"
 

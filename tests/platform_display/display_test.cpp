@@ -2,7 +2,7 @@
 // offset on the captured primary, and the reset that keeps every surface.
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
+#include "support/pictures.h"
 #include "platform/display/pattern.h"
 #include "render/compositor.h"
 

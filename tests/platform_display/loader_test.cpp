@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "fixtures.h"
+#include "support/pictures.h"
 
 using namespace fixtures;
 

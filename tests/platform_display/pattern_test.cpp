@@ -1,7 +1,7 @@
 // Pattern tables, pattern selection, fills and the partner clip.
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
+#include "support/pictures.h"
 #include "platform/display/pattern.h"
 
 using namespace fixtures;

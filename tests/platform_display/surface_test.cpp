@@ -1,7 +1,7 @@
 // The surface table: kinds, geometry, locking, device contexts, page-state notes, backup.
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
+#include "support/pictures.h"
 #include "platform/display/pattern.h"
 
 using namespace fixtures;

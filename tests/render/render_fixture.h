@@ -15,7 +15,7 @@
 #include "platform/display/copy.h"
 #include "platform/display/pattern.h"
 #include "platform/display/surface.h"
-#include "platform_display/fixtures.h"
+#include "support/pictures.h"
 #include "render/cell_draw.h"
 #include "render/clip_rects.h"
 #include "render/compositor.h"

@@ -211,15 +211,7 @@ TEST_F(FrameStep, TickLimitStopsInsideTheFrame) {
 
 namespace {
 
-class FrameRedraw : public ::testing::Test {
- protected:
-  void SetUp() override {
-    installRecordingServices();
-    App.ProcessingEnabled = 1;
-    App.EngineRunning = 1;
-    Frame.InputSwallowRequest = 0;
-  }
-};
+using FrameRedraw = FrameStep;
 
 TEST_F(FrameRedraw, CursorStepRequestReachesTheNextFrame) {
   Frame.FullRedrawRequest = 1;  // this frame's request is used up by the frame

@@ -40,13 +40,7 @@ class InputCommand : public ::testing::Test {
     HOSTinputMouseMove(100, 100);
   }
   // Runs the image as the main script once, to its end.
-  void run(const ImageWriter& w) {
-    const std::string name = "t" + std::to_string(++runs_);  // a loaded name is not read again
-    TESTaddScript(name, w.build());
-    ASSERT_TRUE(TESTstartMain(name + ".gks"));
-    SCRrunFrame();
-  }
-  int runs_ = 0;
+  void run(const ImageWriter& w) { TESTrunMain(w); }
 };
 
 TEST_F(InputCommand, KeyStsGetReadsEveryWordAndTheRawOnes) {

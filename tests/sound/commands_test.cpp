@@ -33,23 +33,13 @@ class SoundCommands : public ::testing::Test {
   void run(const Script& script, bool replay = false) {
     ImageWriter w;
     script(w);
-    const std::string name = "s" + std::to_string(++runs_);
-    TESTaddScript(name, w.build());
-    ASSERT_TRUE(TESTstartMain(name + ".gks"));
-    if (replay) {
-      Engine.EngineFlags |= ENG_REPLAY;
-      Interp.ReplayThread = SCRcell(CELL_MAIN_SCRIPT);
-    }
-    SCRrunFrame();
-    Engine.EngineFlags &= ~ENG_REPLAY;
-    Interp.ReplayThread = nullptr;
+    TESTrunMain(w, replay);
   }
   Pair sample() {
     int16_t out[2];
     DSLmixVirtual(1, out);
     return {out[0], out[1]};
   }
-  int runs_ = 0;
 };
 
 struct Case {

@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
 #include "tools/image_writer.h"
-
-// Writes a little-endian 32-bit value into an image, for damaging headers.
-void TESTput32(std::vector<uint8_t>& image, size_t at, uint32_t value);
 
 // On the clean engine a test starts with: serves images added with TESTaddScript (by name
 // without extension, any case), records error boxes, enables processing, starts the scripts.
@@ -21,3 +19,6 @@ void TESTwriteIdleStartup(const std::string& gameDir);
 extern std::vector<std::string> TESTboxes;
 // Loads a script (by name with ".gks") as the main script; false when it does not load.
 bool TESTstartMain(const std::string& name);
+// Runs the image as the main script for one frame, under a name not used before (a loaded name
+// is not read again); with replay the main thread is the thread that replays a history page.
+void TESTrunMain(const ImageWriter& image, bool replay = false);

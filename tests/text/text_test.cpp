@@ -12,7 +12,7 @@
 
 #include "engine/engine.h"
 #include "script/register_file.h"
-#include "platform_display/fixtures.h"
+#include "support/pictures.h"
 #include "platform/display/pattern.h"
 #include "platform/display/picture.h"
 #include "platform/display/surface.h"
