@@ -9,7 +9,7 @@
 #include "platform/display/display.h"
 #include "platform/display/picture.h"
 #include "platform/display/surface.h"
-#include "tests/platform_display/fixtures.h"
+#include "tests/support/pictures.h"
 
 namespace {
 

@@ -1,50 +1,25 @@
 // Script commands end to end: game folders whose start-up script saves global data or plays a
 // sound, run by tarvose-tool.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/process.h"
 #include "support/script_image.h"
+#include "support/wav_files.h"
 
 namespace {
 
-class Game {
+// A game folder whose start-up script a test writes.
+class Game : public TestFolder {
  public:
-  Game() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("tarvose-cmd-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_ / "ScrBin");
-  }
-  ~Game() { std::filesystem::remove_all(path_); }
-  std::string str() const { return path_.string(); }
-  std::filesystem::path path(const std::string& relative) const { return path_ / relative; }
-  void write(const std::string& relative, const std::vector<uint8_t>& bytes) const {
-    std::filesystem::create_directories(path(relative).parent_path());
-    std::ofstream out(path(relative), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  Game() : TestFolder("cmd") {}
   // The start-up script: the statements (from their first label on), then an idle loop.
   void startup(ImageWriter w) const {
     write("ScrBin/_system.gkx", w.label("idle").stmt("Wait", {Int(1)}).stmt("Jump", {Str("idle")}).build());
   }
-  std::vector<uint8_t> read(const std::string& relative) const {
-    std::ifstream in(path(relative), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
- private:
-  std::filesystem::path path_;
 };
 
 const std::string Tool = TARVOSE_TOOL_PATH;
@@ -72,36 +47,6 @@ TEST(CommandsE2E, AGlobalFlagSetByAScriptIsKeptForTheNextRun) {
   EXPECT_EQ(TESTcapture(check).out, "ticks 2 frames 1 exit 0x6820\nR500=1\nglobal flag 100 1\n");
 }
 
-std::vector<uint8_t> constantWav(int16_t value, uint32_t frames) {
-  std::vector<uint8_t> v;
-  auto put16 = [&](uint32_t x) {
-    v.push_back(static_cast<uint8_t>(x));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-  };
-  auto put32 = [&](uint32_t x) {
-    put16(x & 0xFFFF);
-    put16(x >> 16);
-  };
-  auto tag = [&](const char* t) {
-    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(t[i]));
-  };
-  tag("RIFF");
-  put32(36 + frames * 2);
-  tag("WAVE");
-  tag("fmt ");
-  put32(16);
-  put16(1);  // PCM
-  put16(1);  // mono
-  put32(44100);
-  put32(44100 * 2);
-  put16(2);
-  put16(16);
-  tag("data");
-  put32(frames * 2);
-  for (uint32_t i = 0; i < frames; ++i) put16(static_cast<uint16_t>(value));
-  return v;
-}
-
 // PcmPlay after ten ticks' wait: silence, then the sound at unit gain on both sides for its
 // 8820 frames (12.5 ticks), then silence again.
 TEST(CommandsE2E, PcmPlayIsHeardInTheAudioOutput) {
@@ -116,8 +61,7 @@ TEST(CommandsE2E, PcmPlayIsHeardInTheAudioOutput) {
   const size_t frames = 40 * 7056 / 10;
   ASSERT_EQ(wav.size(), 44 + frames * 4);
   auto sample = [&](size_t frame, int side) {
-    const uint8_t* p = wav.data() + 44 + frame * 4 + side * 2;
-    return static_cast<int16_t>(p[0] | (p[1] << 8));
+    return static_cast<int16_t>(TESTget16(wav.data() + 44 + frame * 4 + side * 2));
   };
   const size_t tick = 7056 / 10;
   for (size_t f = 0; f < 9 * tick; ++f) ASSERT_EQ(sample(f, 0), 0) << f;

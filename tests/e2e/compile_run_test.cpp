@@ -2,47 +2,21 @@
 // tarvose-tool run: the register results of operators, conditions, switches, nested blocks
 // with Break and Continue, loops, calls and returns.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "support/process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-Result capture(const std::string& command) {
-  Result r;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-void write(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-std::vector<uint8_t> slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
+ProcessResult capture(const std::string& command) { return TESTcapture(command, TEST_BOTH); }
 
 std::map<int, int> registers(const std::string& out) {
   std::map<int, int> m;
@@ -180,53 +154,51 @@ void expectResults(const std::map<int, int>& r) {
 class CompileRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("tarvose-compile-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    write(dir / "Script" / "_system.gks", kSystem);
-    write(dir / "Script" / "sub.gks", kSub);
+    TESTwriteText(dir / "Script" / "_system.gks", kSystem);
+    TESTwriteText(dir / "Script" / "sub.gks", kSub);
   }
-  void TearDown() override { fs::remove_all(dir); }
-  Result runGame(const char* regs = "3000-3130") {
+  ProcessResult runGame(const char* regs = "3000-3130") {
     return capture(std::string(TARVOSE_TOOL_PATH) + " run " + dir.string() + " --ticks 4 --registers " + regs);
   }
-  fs::path dir;
+  TestFolder folder_{"compile"};
+  fs::path dir = folder_.path();
 };
 
 TEST_F(CompileRun, CompiledByTheToolThenRun) {
-  const Result c = capture(std::string(TARVOSE_TOOL_PATH) + " compile --dir " + dir.string());
+  const ProcessResult c = capture(std::string(TARVOSE_TOOL_PATH) + " compile --dir " + dir.string());
   ASSERT_EQ(c.status, 0) << c.out;
   EXPECT_TRUE(c.out.empty()) << c.out;
   ASSERT_TRUE(fs::exists(dir / "ScrBin" / "_system.gkx"));
   ASSERT_TRUE(fs::exists(dir / "ScrBin" / "sub.gkx"));
-  const Result r = runGame();
+  const ProcessResult r = runGame();
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("exit 0x6820"), std::string::npos) << r.out;
   expectResults(registers(r.out));
 }
 
 TEST_F(CompileRun, TheRuntimeCompilesSourcesWithoutAnImageAndCachesThem) {
-  const Result r = runGame();
+  const ProcessResult r = runGame();
   ASSERT_EQ(r.status, 0) << r.out;
   expectResults(registers(r.out));
   // The cached images are the ones the tool makes.
-  const auto cached = slurp(dir / "ScrBin" / "_system.gkx");
+  const auto cached = TESTreadFile(dir / "ScrBin" / "_system.gkx");
   ASSERT_FALSE(cached.empty());
-  const Result c = capture(std::string(TARVOSE_TOOL_PATH) + " compile " + (dir / "Script" / "_system.gks").string() +
+  const ProcessResult c = capture(std::string(TARVOSE_TOOL_PATH) + " compile " + (dir / "Script" / "_system.gks").string() +
                            " -o " + (dir / "tool.gkx").string());
   ASSERT_EQ(c.status, 0) << c.out;
-  EXPECT_EQ(cached, slurp(dir / "tool.gkx"));
+  EXPECT_EQ(cached, TESTreadFile(dir / "tool.gkx"));
   // An image of another table is compiled again and replaced.
   auto foreign = cached;
   foreign[4] ^= 1;
   std::ofstream(dir / "ScrBin" / "_system.gkx", std::ios::binary)
       .write(reinterpret_cast<const char*>(foreign.data()), static_cast<std::streamsize>(foreign.size()));
   expectResults(registers(runGame().out));
-  EXPECT_EQ(slurp(dir / "ScrBin" / "_system.gkx"), cached);
+  EXPECT_EQ(TESTreadFile(dir / "ScrBin" / "_system.gkx"), cached);
 }
 
 TEST_F(CompileRun, ErrorsAreReportedPerLineAndLeaveNoImage) {
-  write(dir / "Script" / "bad.gks", "Return\nWait 5 6\nBogus\nWait 1\n");
-  const Result c = capture(std::string(TARVOSE_TOOL_PATH) + " compile --dir " + dir.string());
+  TESTwriteText(dir / "Script" / "bad.gks", "Return\nWait 5 6\nBogus\nWait 1\n");
+  const ProcessResult c = capture(std::string(TARVOSE_TOOL_PATH) + " compile --dir " + dir.string());
   EXPECT_EQ(c.status, 1);
   const std::string shown = (dir / "Script" / "bad.gks").string();
   EXPECT_NE(c.out.find(shown + ":2: Script Compile Error:Invalid right param num.\n"), std::string::npos) << c.out;
@@ -235,7 +207,7 @@ TEST_F(CompileRun, ErrorsAreReportedPerLineAndLeaveNoImage) {
   EXPECT_TRUE(fs::exists(dir / "ScrBin" / "_system.gkx"));  // the others get their images
 
   // One file: the image beside the source; with -o, there.
-  const Result one = capture(std::string(TARVOSE_TOOL_PATH) + " compile " + (dir / "Script" / "sub.gks").string());
+  const ProcessResult one = capture(std::string(TARVOSE_TOOL_PATH) + " compile " + (dir / "Script" / "sub.gks").string());
   EXPECT_EQ(one.status, 0) << one.out;
   EXPECT_TRUE(fs::exists(dir / "Script" / "sub.gkx"));
   EXPECT_EQ(capture(std::string(TARVOSE_TOOL_PATH) + " compile " + (dir / "Script" / "bad.gks").string()).status, 1);
@@ -243,8 +215,8 @@ TEST_F(CompileRun, ErrorsAreReportedPerLineAndLeaveNoImage) {
 
   // The runtime runs a start-up script with errors as compiled and caches nothing.
   fs::remove_all(dir / "ScrBin");
-  write(dir / "Script" / "_system.gks", ":start\n@3001 = 4\nWait 5 6\n@3002 = 9\n:idle\nWait 1\nJump \"idle\"\n");
-  const Result r = runGame("3001-3002");
+  TESTwriteText(dir / "Script" / "_system.gks", ":start\n@3001 = 4\nWait 5 6\n@3002 = 9\n:idle\nWait 1\nJump \"idle\"\n");
+  const ProcessResult r = runGame("3001-3002");
   const std::string error =
       "tarvose: script: script \"_system.gks\" line 3 does not compile: "
       "Script Compile Error:Invalid right param num.\n";

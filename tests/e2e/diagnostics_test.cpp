@@ -40,7 +40,7 @@ void loadPicture(const char* name) {
 }
 
 void findLabel() {
-  TESTresetEngine();
+  TESTstartScripts();
   ImageWriter w;
   w.label("here").stmt("Wait", {Int(1)});
   TESTaddScript("main", w.build());
@@ -50,7 +50,7 @@ void findLabel() {
 }
 
 void compileBroken() {
-  TESTresetEngine();
+  TESTstartScripts();
   ScriptSlots.ReadSource = [](const char*, std::vector<uint8_t>& out) {
     const std::string source = "Wait 1\nBogus\n";
     out.assign(source.begin(), source.end());
@@ -99,7 +99,7 @@ const Refusal kRefusals[] = {
      "tarvose: script: label \"nowhere\" not found in script \"main.gks\""},
     {"MissingScript", nullptr, "",
      [] {
-       TESTresetEngine();
+       TESTstartScripts();
        EXPECT_EQ(SCRload(-1, "nosuch.gks"), 0);
      },
      "tarvose: script: script \"nosuch.gks\" not found"},
@@ -203,7 +203,7 @@ TEST(DiagSink, ToolRunWritesARepeatedRefusalOnce) {
   const ProcessResult out = TESTcapture(cmd);
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.out.find("tarvose:"), std::string::npos) << out.out;
-  const std::string err = TESTcapture(cmd, true).out;
+  const std::string err = TESTcapture(cmd, TEST_ERR).out;
   const std::string line = "tarvose: display: picture \"nosuch\" not found\n";
   const size_t first = err.find(line);
   ASSERT_NE(first, std::string::npos) << err;

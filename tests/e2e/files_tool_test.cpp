@@ -1,14 +1,10 @@
 // The tool's data commands as processes: packing, listing and reading archives with nested,
 // scrambled and FBX entries, and the failures they report.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/process.h"
 
@@ -20,22 +16,19 @@ ProcessResult run(const std::string& args) { return TESTcapture(std::string(TARV
 class DataTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("tarvose-data-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "in");
-    std::filesystem::create_directories(dir_ / "game");
+    std::filesystem::create_directories(dir_.path("in"));
+    std::filesystem::create_directories(dir_.path("game"));
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string file(const std::string& rel, const std::string& text) {
-    std::ofstream(dir_ / rel, std::ios::binary) << text;
-    return (dir_ / rel).string();
+    dir_.writeText(rel, text);
+    return p(rel);
   }
   std::string slurp(const std::string& rel) {
-    std::ifstream f(dir_ / rel, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
+    const std::vector<uint8_t> bytes = dir_.read(rel);
+    return std::string(bytes.begin(), bytes.end());
   }
-  std::string p(const std::string& rel) { return (dir_ / rel).string(); }
-  std::filesystem::path dir_;
+  std::string p(const std::string& rel) { return dir_.path(rel).string(); }
+  TestFolder dir_{"data"};
 };
 
 TEST_F(DataTool, PackListAndReadBack) {

@@ -20,9 +20,7 @@ namespace {
 
 // A game folder whose start-up script is the given compiled image.
 void writeStartupScript(const TestFolder& game, const std::vector<uint8_t>& image) {
-  std::filesystem::create_directories(game.str() + "/ScrBin");
-  std::ofstream out(game.str() + "/ScrBin/_system.gkx", std::ios::binary);
-  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  game.write("ScrBin/_system.gkx", image);
 }
 
 struct RunCase {
@@ -153,11 +151,8 @@ TEST(Runtime, SecondInstanceExitsAtOnceAndTheFirstEndsOnSigterm) {
 namespace {
 
 std::string writeFile(const TestFolder& dir, const std::string& name, const std::string& text) {
-  const std::string path = dir.str() + "/" + name;
-  FILE* f = fopen(path.c_str(), "w");
-  fputs(text.c_str(), f);
-  fclose(f);
-  return path;
+  dir.writeText(name, text);
+  return dir.path(name).string();
 }
 
 TEST(ToolRunInput, CloseRequestEndsTheRunAfterItsFrame) {
@@ -185,7 +180,7 @@ TEST_P(ToolRunBadInput, ReportsTheLineAndDoesNotStart) {
   const ProcessResult out = TESTcapture(cmd);
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.out, "");  // the run did not start
-  const ProcessResult err = TESTcapture(cmd, true);
+  const ProcessResult err = TESTcapture(cmd, TEST_ERR);
   EXPECT_EQ(err.out, input + ":" + GetParam().error + "\n");
 }
 

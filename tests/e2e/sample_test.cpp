@@ -1,44 +1,34 @@
 // The sample game as a player meets it: music from the start, a sound on a key press.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/pictures.h"
+#include "support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int run(const std::string& command) {
-  const int st = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
 std::vector<int16_t> samples(const fs::path& wav) {
-  std::ifstream f(wav, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
+  const std::vector<uint8_t> bytes = TESTreadFile(wav);
   std::vector<int16_t> s;
-  for (size_t i = 44; i + 1 < bytes.size(); i += 2)
-    s.push_back(static_cast<int16_t>(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
+  for (size_t i = 44; i + 1 < bytes.size(); i += 2) s.push_back(static_cast<int16_t>(TESTget16(&bytes[i])));
   return s;
 }
 
 TEST(SampleGame, PlaysMusicAndASoundOnTheDecideKey) {
-  const fs::path dir = fs::temp_directory_path() / ("tarvose-sample-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  TestFolder folder("sample");
+  const fs::path& dir = folder.path();
   std::ofstream(dir / "in.txt") << "# Return after the start-up swallow\n80 key Return down\n82 key Return up\n";
   const std::string base = std::string(TARVOSE_TOOL_PATH) + " run " + TARVOSE_SAMPLE_DIR + " --ticks 120 --audio ";
-  ASSERT_EQ(run(base + (dir / "quiet.wav").string()), 0);
-  ASSERT_EQ(run(base + (dir / "pressed.wav").string() + " --input " + (dir / "in.txt").string()), 0);
+  ASSERT_EQ(TESTrun(base + (dir / "quiet.wav").string()), 0);
+  ASSERT_EQ(TESTrun(base + (dir / "pressed.wav").string() + " --input " + (dir / "in.txt").string()), 0);
   const std::vector<int16_t> quiet = samples(dir / "quiet.wav"), pressed = samples(dir / "pressed.wav");
-  fs::remove_all(dir);
   ASSERT_EQ(quiet.size(), pressed.size());
   ASSERT_FALSE(quiet.empty());
 
@@ -58,22 +48,13 @@ TEST(SampleGame, PlaysMusicAndASoundOnTheDecideKey) {
   EXPECT_LE(frame, static_cast<size_t>(82 * 7056 / 10));
 }
 
-struct Frame {
-  std::vector<uint8_t> rgba;  // 800x600
-  const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * 800 + size_t(x)) * 4]; }
-};
+using Frame = fixtures::RgbaPicture;  // 800x600
 
 bool frameAt(int ticks, const fs::path& png, Frame& out, const std::string& input = "") {
-  if (run(std::string(TARVOSE_TOOL_PATH) + " run " + TARVOSE_SAMPLE_DIR + " --ticks " + std::to_string(ticks) +
-          " --frame " + png.string() + (input.empty() ? "" : " --input " + input)) != 0)
+  if (TESTrun(std::string(TARVOSE_TOOL_PATH) + " run " + TARVOSE_SAMPLE_DIR + " --ticks " + std::to_string(ticks) +
+              " --frame " + png.string() + (input.empty() ? "" : " --input " + input)) != 0)
     return false;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, png.string().c_str())) return false;
-  image.format = PNG_FORMAT_RGBA;
-  out.rgba.resize(PNG_IMAGE_SIZE(image));
-  return image.width == 800 && image.height == 600 &&
-         png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
+  return fixtures::readPng(png.string(), out) && out.width == 800 && out.height == 600;
 }
 
 constexpr uint8_t kWhite[3] = {255, 255, 255}, kYellow[3] = {255, 208, 64};
@@ -86,12 +67,11 @@ int count(const Frame& f, int x0, int x1, int y0, int y1, const uint8_t (&rgb)[3
 }
 
 TEST(SampleGame, ShowsItsPicturesTextAndAMovingCell) {
-  const fs::path dir = fs::temp_directory_path() / ("tarvose-sample-frame-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  TestFolder folder("sample-frame");
+  const fs::path& dir = folder.path();
   Frame a, b;
   ASSERT_TRUE(frameAt(100, dir / "a.png", a));
   ASSERT_TRUE(frameAt(101, dir / "b.png", b));
-  fs::remove_all(dir);
   // The dusk sky at the top is blue; the glowing disc is white at its centre.
   EXPECT_GT(a.at(10, 10)[2], a.at(10, 10)[0]);
   EXPECT_EQ(a.at(400, 264)[0], 255);
@@ -120,14 +100,13 @@ TEST(SampleGame, ShowsItsPicturesTextAndAMovingCell) {
 // The disc follows the mouse; the decide key switches the engine cursor from the arrow to the
 // ring (yellow: R 250, G 220, B 40), drawn with its hot spot at the pointer.
 TEST(SampleGame, FollowsTheMouseAndSwitchesTheCursorOnAKey) {
-  const fs::path dir = fs::temp_directory_path() / ("tarvose-sample-mouse-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  TestFolder folder("sample-mouse");
+  const fs::path& dir = folder.path();
   std::ofstream(dir / "move.txt") << "70 mouse 500 300\n";
   std::ofstream(dir / "press.txt") << "70 mouse 500 300\n80 key Return down\n82 key Return up\n";
   Frame moved, pressed;
   ASSERT_TRUE(frameAt(100, dir / "a.png", moved, (dir / "move.txt").string()));
   ASSERT_TRUE(frameAt(100, dir / "b.png", pressed, (dir / "press.txt").string()));
-  fs::remove_all(dir);
   // The disc's white centre is under the pointer now, no longer at its start.
   EXPECT_EQ(moved.at(530, 330)[0], 255);
   EXPECT_NE(moved.at(400, 264)[1], moved.at(530, 330)[1]);

@@ -21,26 +21,15 @@ class DataCommands : public GameFolder {
  protected:
   void SetUp() override {
     GameFolder::SetUp();
-    TESTresetEngine();
-    Engine.reset();
+    TESTstartScripts();
   }
   // Runs the statements as the main script for one frame; with replay the main thread is the
   // thread that replays a history page.
   void run(const Script& script, bool replay = false) {
     ImageWriter w;
     script(w);
-    const std::string name = "t" + std::to_string(++runs_);
-    TESTaddScript(name, w.build());
-    ASSERT_TRUE(TESTstartMain(name + ".gks"));
-    if (replay) {
-      Engine.EngineFlags |= ENG_REPLAY;
-      Interp.ReplayThread = SCRcell(CELL_MAIN_SCRIPT);
-    }
-    SCRrunFrame();
-    Engine.EngineFlags &= ~ENG_REPLAY;
-    Interp.ReplayThread = nullptr;
+    TESTrunMain(w, replay);
   }
-  int runs_ = 0;
 };
 
 int32_t flagByte(const std::vector<uint8_t>& file, int32_t flag) { return file[GBL_OFF_FLAGS + flag / 8]; }

@@ -20,9 +20,7 @@ bool countWrites(WriteStep step) {
   return Failing && step == FailAt;
 }
 
-uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
+uint32_t u32(const std::vector<uint8_t>& b, size_t at) { return TESTget32(&b[at]); }
 
 class GlobalSave : public GameFolder {
  protected:
@@ -82,14 +80,14 @@ TEST_F(GlobalSave, FileLayoutByBytes) {
   ASSERT_EQ(SCMunscramble(header, &length), 1);
   EXPECT_EQ(length, 20u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(header + 12), 8), "KZR1G100");
-  const uint32_t year = header[0] | header[1] << 8, month = header[2] | header[3] << 8;
-  const uint32_t day = header[4] | header[5] << 8, hour = header[6] | header[7] << 8;
+  const uint32_t year = TESTget16(header), month = TESTget16(header + 2);
+  const uint32_t day = TESTget16(header + 4), hour = TESTget16(header + 6);
   EXPECT_GE(year, 2024u);
   EXPECT_TRUE(month >= 1 && month <= 12);
   EXPECT_TRUE(day >= 1 && day <= 31);
   EXPECT_LT(hour, 24u);
-  EXPECT_EQ(header[20] | header[21] << 8 | header[22] << 16 | header[23] << 24, 20);
-  EXPECT_EQ(uint32_t(header[24] | header[25] << 8 | header[26] << 16 | header[27] << 24), Scrambler.TrailerKey);
+  EXPECT_EQ(TESTget32(header + 20), 20u);
+  EXPECT_EQ(TESTget32(header + 24), Scrambler.TrailerKey);
 }
 
 TEST_F(GlobalSave, RoundTripReplacesAllFourTables) {

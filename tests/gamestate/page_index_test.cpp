@@ -26,12 +26,8 @@ void command(Code& code, uint16_t index, uint8_t args) { put(code, args, index, 
 void terminator(Code& code) { command(code, 3, 0); }
 uint16_t pageStart() { return static_cast<uint16_t>(SCRspecialToken(TOK_IPAGESTART)); }
 
-void putI32(std::vector<uint8_t>& b, size_t at, int32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-}
 
 TEST(PageIndexCode, IPageStartStatementsAreIndexedByTheirFirstOperand) {
-  PageIndex.reset();
   Code code;
   operand(code, 1);
   command(code, 101, 1);  // some other command
@@ -73,7 +69,6 @@ TEST(PageIndexCode, IPageStartStatementsAreIndexedByTheirFirstOperand) {
 }
 
 TEST(PageIndexCode, LocationsStayInsideTheCode) {
-  PageIndex.reset();
   PageIndex.PageStartPos[3] = 16;
   PageIndex.PageFlags[3] = 7;
   PageIndex.PageStartPos[4] = 64;
@@ -92,10 +87,10 @@ class PageInfoFile : public GameFolder {};
 std::vector<uint8_t> pageInfo(size_t size) {
   std::vector<uint8_t> b(size, 0);
   if (size < PAGE_INFO_SIZE) return b;
-  putI32(b, 8 + 4 * 100, 3);
-  putI32(b, 8 + 160000 + 4 * 100, 800);
-  putI32(b, 8 + 320000 + 4 * 100, 0x11);
-  putI32(b, 8 + 4 * 39999, 5);
+  TESTput32(b, 8 + 4 * 100, 3);
+  TESTput32(b, 8 + 160000 + 4 * 100, 800);
+  TESTput32(b, 8 + 320000 + 4 * 100, 0x11);
+  TESTput32(b, 8 + 4 * 39999, 5);
   return b;
 }
 
@@ -185,7 +180,6 @@ TEST(PageReset, ResetsThePageWordsAndTheSkipAndAutoBits) {
   EXPECT_EQ(PageWords.TextLinePos[1], 0);
   EXPECT_EQ(PageWords.VoicePlayed, 0);
   EXPECT_EQ(Engine.EngineFlags, ENG_REPLAY);
-  Engine.reset();
 }
 
 }  // namespace

@@ -13,22 +13,18 @@ namespace {
 
 class RegisterCommands : public ::testing::Test {
  protected:
-  void SetUp() override { TESTresetEngine(); }
+  void SetUp() override { TESTstartScripts(); }
   // Runs one statement of the main script.
   void run(const char* command, std::initializer_list<ImageOperand> operands) {
     ImageWriter w;
     w.stmt(command, operands);
-    const std::string name = "t" + std::to_string(++runs_);
-    TESTaddScript(name, w.build());
-    ASSERT_TRUE(TESTstartMain(name + ".gks"));
-    SCRrunFrame();
+    TESTrunMain(w);
   }
   std::string text(int32_t reg) {
     char buf[300];
     REGreadText(reg, buf, sizeof buf);
     return buf;
   }
-  int runs_ = 0;
   uint8_t byte(int32_t reg, int k) { return static_cast<uint8_t>(static_cast<uint32_t>(REGget(reg)) >> (8 * k)); }
 };
 

@@ -1,7 +1,7 @@
 // LoadPicAdd and LoadPicAddA: the blend arithmetic worked by hand, placement, borrowed slots.
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
+#include "support/pictures.h"
 #include "platform/display/blend_load.h"
 #include "platform/display/pattern.h"
 
@@ -38,8 +38,7 @@ TEST(BlendArithmetic, OverAndMasked) {
 
 class BlendLoadTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetAll(); }
-  void TearDown() override { resetAll(); }
+  void SetUp() override { servePictures(); }
 };
 
 TEST_F(BlendLoadTest, PictureAtANegativeOffsetDrawsItsRightPart) {

@@ -2,7 +2,7 @@
 // offset on the captured primary, and the reset that keeps every surface.
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
+#include "support/pictures.h"
 #include "platform/display/pattern.h"
 #include "render/compositor.h"
 
@@ -15,8 +15,7 @@ int64_t noProc(uint32_t, uint64_t, int64_t) { return 0; }
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetAll();
-    Compositor.reset();
+    servePictures();
     ASSERT_TRUE(HOSTinitVideo(true));
     ASSERT_TRUE(HOSTcreateWindow("display test", 800, 600, noProc));
     ASSERT_EQ(DXGLopen(HOSTwindowHandle(), 800, 600, 32, 0x300), 1);
@@ -32,8 +31,6 @@ class DisplayTest : public ::testing::Test {
     DXGLclose();
     HOSTdestroyWindow();
     HOSTshutdownVideo();
-    resetAll();
-    Compositor.reset();
   }
   static uint32_t backAt(int32_t x, int32_t y) { return 0xFF000000u | uint32_t(y) << 12 | uint32_t(x); }
   // Every primary pixel against the expected one (0 = untouched / black).

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "fixtures.h"
+#include "support/pictures.h"
 
 using namespace fixtures;
 
@@ -32,8 +32,7 @@ bool loadedWith(int32_t slot, uint32_t bit) {
 
 class LoaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetAll(); }
-  void TearDown() override { resetAll(); }
+  void SetUp() override { servePictures(); }
 };
 
 TEST_F(LoaderTest, QueuedLoadsWaitForTheBudgetAndGoLowestSlotFirst) {

@@ -1,7 +1,7 @@
 // Pattern tables, pattern selection, fills and the partner clip.
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
+#include "support/pictures.h"
 #include "platform/display/pattern.h"
 
 using namespace fixtures;
@@ -11,10 +11,9 @@ namespace {
 class PatternTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetAll();
+    servePictures();
     cellPtr = SCRallocCell(4);
   }
-  void TearDown() override { resetAll(); }
   Cell* cellPtr = nullptr;
   Cell& cell() { return *cellPtr; }
 };

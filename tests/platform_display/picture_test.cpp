@@ -1,7 +1,7 @@
 // BMP and PNG decoding into B,G,R,A surfaces, bytes worked out from the converter rules.
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
+#include "support/pictures.h"
 #include "platform/display/picture.h"
 
 using namespace fixtures;
@@ -10,8 +10,7 @@ namespace {
 
 class PictureTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetAll(); }
-  void TearDown() override { resetAll(); }
+  void SetUp() override { servePictures(); }
 
   // Decodes data as the loader does into slot 5; returns the load's answer.
   int load(const std::vector<uint8_t>& data) {
@@ -89,11 +88,11 @@ TEST_F(PictureTest, BadBmpsFailWithoutTouchingTheSlot) {
     std::vector<uint8_t> data;
   };
   std::vector<uint8_t> huge = bmp(1, 1, 24, {}, {1, 2, 3, 0});
-  put32(huge, 18, 100000), put32(huge, 22, 100000);
+  TESTput32(huge, 18, 100000), TESTput32(huge, 22, 100000);
   std::vector<uint8_t> farOffset = bmp(1, 1, 24, {}, {1, 2, 3, 0});
-  put32(farOffset, 10, 0xFFFFFFF0);
+  TESTput32(farOffset, 10, 0xFFFFFFF0);
   std::vector<uint8_t> negWidth = bmp(1, 1, 24, {}, {1, 2, 3, 0});
-  put32(negWidth, 18, uint32_t(-4));
+  TESTput32(negWidth, 18, uint32_t(-4));
   std::vector<uint8_t> cut = bmp(4, 4, 24, {}, std::vector<uint8_t>(48));
   cut.resize(80);
   const Case cases[] = {

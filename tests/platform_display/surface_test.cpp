@@ -1,7 +1,7 @@
 // The surface table: kinds, geometry, locking, device contexts, page-state notes, backup.
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
+#include "support/pictures.h"
 #include "platform/display/pattern.h"
 
 using namespace fixtures;
@@ -10,8 +10,7 @@ namespace {
 
 class SurfaceTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetAll(); }
-  void TearDown() override { resetAll(); }
+  void SetUp() override { servePictures(); }
   // Registers slot as index 0 of the surface list.
   SurfOpLogView registerSlot(int32_t slot, int32_t index = 0) {
     RestoreLists.Lists[RST_SURFACES][index] = slot + 1;

@@ -128,22 +128,22 @@ TEST_F(Archives, BrokenArchivesAreRefused) {
   magic[3] = 'X';
   cases.push_back({"bad magic", magic});
   Bytes small = good;
-  putU32(small, 8, 20);
+  TESTput32(small, 8, 20);
   cases.push_back({"header size 20", small});
   Bytes big = good;
-  putU32(big, 8, 281);
+  TESTput32(big, 8, 281);
   cases.push_back({"header size 281", big});
   Bytes noTerm = good;
-  putU32(noTerm, 8, 22);  // "p\" fills the header without its terminator
+  TESTput32(noTerm, 8, 22);  // "p\" fills the header without its terminator
   cases.push_back({"prefix without terminator", noTerm});
   Bytes count = good;
-  putU32(count, 12, 0x10000000);
+  TESTput32(count, 12, 0x10000000);
   cases.push_back({"count past the end", count});
   Bytes offset = good;
-  putU32(offset, 23 + 4, 0xFFFFFFF0);
+  TESTput32(offset, 23 + 4, 0xFFFFFFF0);
   cases.push_back({"offset past the end", offset});
   Bytes size = good;
-  putU32(size, 23 + 8, 5);
+  TESTput32(size, 23 + 8, 5);
   cases.push_back({"size past the end", size});
   cases.push_back({"cut index", Bytes(good.begin(), good.begin() + 30)});
   for (const Case& c : cases) {
@@ -160,8 +160,8 @@ TEST_F(Archives, BrokenArchivesAreRefused) {
 TEST_F(Archives, NestingThatLoopsRunsOutOfRows) {
   // An entry whose data is its own archive: every pass nests it once more.
   Bytes self = buildFpk({{"self.fpk", Bytes(1, 0)}});
-  putU32(self, 21 + 4, 0);
-  putU32(self, 21 + 8, uint32_t(self.size()));
+  TESTput32(self, 21 + 4, 0);
+  TESTput32(self, 21 + 8, uint32_t(self.size()));
   put("game/loop.fpk", self);
   EXPECT_EQ(FPKopen("loop.fpk", 0), 0);
   EXPECT_TRUE(ArchiveTable.Rows[63].Filled);  // the rows it filled stay valid

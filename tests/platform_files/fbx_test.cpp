@@ -8,7 +8,7 @@ namespace {
 
 Bytes header(uint32_t size, uint8_t version = 1) {
   Bytes h = {'F', 'B', 'X', version, 'T', 'X', 'T', 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  putU32(h, 12, size);
+  TESTput32(h, 12, size);
   return h;
 }
 

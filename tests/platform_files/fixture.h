@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,14 +17,11 @@
 #include "platform/files/archive.h"
 #include "platform/files/paths.h"
 #include "platform/files/scrambler.h"
+#include "support/test_folder.h"
 
 using Bytes = std::vector<uint8_t>;
 
 inline Bytes bytesOf(std::string_view s) { return Bytes(s.begin(), s.end()); }
-
-inline void putU32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 struct FpkItem {
   std::string name;  // Shift-JIS, at most 12 bytes
@@ -40,55 +36,32 @@ inline Bytes buildFpk(const std::vector<FpkItem>& items, const std::string& pref
   Bytes out(header + items.size() * 24, 0);
   std::memcpy(out.data(), "FPK", 4);
   std::memcpy(out.data() + 4, version, 4);
-  putU32(out, 8, header);
-  putU32(out, 12, static_cast<uint32_t>(items.size()));
-  putU32(out, 16, 0);
+  TESTput32(out, 8, header);
+  TESTput32(out, 12, static_cast<uint32_t>(items.size()));
+  TESTput32(out, 16, 0);
   std::memcpy(out.data() + 20, prefix.data(), prefix.size());
   for (size_t i = 0; i < items.size(); ++i) {
     const size_t at = header + i * 24;
-    putU32(out, at, items[i].flags);
-    putU32(out, at + 4, static_cast<uint32_t>(out.size()));
-    putU32(out, at + 8, static_cast<uint32_t>(items[i].data.size()));
+    TESTput32(out, at, items[i].flags);
+    TESTput32(out, at + 4, static_cast<uint32_t>(out.size()));
+    TESTput32(out, at + 8, static_cast<uint32_t>(items[i].data.size()));
     std::memcpy(out.data() + at + 12, items[i].name.data(), std::min<size_t>(12, items[i].name.size()));
     out.insert(out.end(), items[i].data.begin(), items[i].data.end());
   }
   return out;
 }
 
-// A fresh game folder per test, with every file-layer table reset.
+// A fresh game folder per test, the file layer's folders set to it.
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tarvose-files-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    game_ = root_ + "/game";
     std::filesystem::create_directories(game_);
-    FileLayer.reset();
-    ArchiveTable.reset();
-    Scrambler.reset();
-    FILfound() = FoundState{};
     FILsetFolders(game_, "");
   }
-  void TearDown() override {
-    FileLayer.reset();
-    ArchiveTable.reset();
-    Scrambler.reset();
-    std::error_code ec;
-    std::filesystem::permissions(root_, std::filesystem::perms::all, ec);
-    std::filesystem::remove_all(root_, ec);
-  }
-  // Writes a file below the root (UTF-8 relative path), making its folders.
-  void put(const std::string& rel, const Bytes& data) {
-    const std::filesystem::path p = std::filesystem::path(root_) / rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream f(p, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  }
-  Bytes get(const std::string& rel) const {
-    std::ifstream f(std::filesystem::path(root_) / rel, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-  }
-  bool present(const std::string& rel) const { return std::filesystem::exists(std::filesystem::path(root_) / rel); }
-  std::string root_, game_;
+  // Files below the root (UTF-8 relative paths); a write makes its folders.
+  void put(const std::string& rel, const Bytes& data) { root.write(rel, data); }
+  Bytes get(const std::string& rel) const { return root.read(rel); }
+  bool present(const std::string& rel) const { return root.exists(rel); }
+  TestFolder root{"files"};
+  std::string root_ = root.str(), game_ = root_ + "/game";
 };

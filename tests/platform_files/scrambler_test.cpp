@@ -6,13 +6,11 @@ namespace {
 class Scramble : public ::testing::Test {
  protected:
   void SetUp() override {
-    Scrambler.reset();
     SCMsetKeyMode(SCM_KEY_VALUE);
     SCMderiveKey(0x12345678);
     SCMsetTrailerKeyMode(SCM_KEY_VALUE);
     SCMderiveTrailerKey(0x9ABCDEF0);
   }
-  void TearDown() override { Scrambler.reset(); }
   bool defaults() const {
     const ScrambleConstants& c = SCMconstants();
     return c.HashInit == 0x811C9DC5 && c.Multiplier == 0x0019660D && c.Addend == 0x3C6EF35F && c.Step == 0x11 &&

@@ -10,11 +10,12 @@
 #include <initializer_list>
 #include <string>
 
+#include "engine/engine.h"
 #include "platform/display/display.h"
 #include "platform/display/copy.h"
 #include "platform/display/pattern.h"
 #include "platform/display/surface.h"
-#include "platform_display/fixtures.h"
+#include "support/pictures.h"
 #include "render/cell_draw.h"
 #include "render/clip_rects.h"
 #include "render/compositor.h"
@@ -28,15 +29,12 @@
 
 namespace rtest {
 
+// A clean engine with pictures from the store and scripts from memory; also between the cases
+// of one test.
 inline void resetRender() {
-  fixtures::resetAll();
-  TESTresetEngine();
-  Compositor.reset();
-  ClipRects.reset();
-  SurfaceNames.reset();
-  Kernels.reset();
-  EffectRecords.reset();
-  Frame.reset();
+  ENGreset();
+  fixtures::servePictures();
+  TESTstartScripts();
 }
 
 // A surface of one colour.

@@ -8,7 +8,6 @@
 #include "platform/display/display.h"
 #include "platform/display/surface.h"
 #include "render/compositor.h"
-#include "render/kernels/kernels.h"
 #include "render/soft_cursor.h"
 #include "shell/cursor.h"
 #include "shell/frame.h"
@@ -38,15 +37,6 @@ bool sameRect(const Rect& a, const Rect& b) {
 class SoftCursor : public ::testing::Test {
  protected:
   void SetUp() override {
-    Surfaces.reset();
-    Display.reset();
-    Compositor.reset();
-    Kernels.reset();
-    Cursor.reset();
-    SoftCursors.reset();
-    MsgKeys.reset();
-    Input.reset();
-    Frame.reset();
     Frame.FrameTicks = 1;
     ASSERT_TRUE(DXGLcreateSurf(SURF_BACK, kBackW, kBackH, 0));
     // The cursor sheet: frame images of 6x5 at (0, 0) and (8, 0); the same file goes into 999.
@@ -62,7 +52,6 @@ class SoftCursor : public ::testing::Test {
     setFrame(1, 0, 8, 0, 6, 5, 0, 0, 100, 0);
     Cursor.CursorWanted = 1;
   }
-  void TearDown() override { Surfaces.reset(); }
   void setFrame(int32_t n, int32_t f, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t hx, int32_t hy,
                 int32_t duration, int32_t skip) {
     const int32_t row[8] = {duration, skip, sx, sy, w, h, hx, hy};

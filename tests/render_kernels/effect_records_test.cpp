@@ -14,7 +14,6 @@ bool aliveCell(int32_t cell) { return cell >= 0 && cell < 1501 && gAlive[cell]; 
 class EffectRecordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EffectRecords.reset();
     std::memset(gAlive, 0, sizeof gAlive);
     EffectRecords.CellExists = aliveCell;
   }

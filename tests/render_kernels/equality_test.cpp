@@ -246,7 +246,6 @@ class KernelEquality : public ::testing::TestWithParam<int32_t> {
   void SetUp() override {
     if (GetParam() == BLT_PATH_AVX2 && BLTbestPath() != BLT_PATH_AVX2) GTEST_SKIP() << "no AVX2 here";
   }
-  void TearDown() override { Kernels.reset(); }
 };
 
 TEST_P(KernelEquality, EveryCombinationMatchesTheReference) {

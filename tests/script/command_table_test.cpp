@@ -76,8 +76,6 @@ TEST(CommandTable, TheThirtyFiveNoOpsAreBuilt) {
 }
 
 TEST(CommandTable, StandInConsumesOperandsAndPushesDeclaredResults) {
-  Interp.reset();
-  EvalStack.reset();
   for (int32_t v : {7, 8, 9}) SCRevalPush(Instruction{0, 0, OPND_INT, v});
   EvalStack.count = 1;  // two operands above the base
   ArgCursor c{0, 2};

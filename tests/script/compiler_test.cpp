@@ -28,14 +28,6 @@ Ins S(int32_t poolOffset) { return {INS_POOL, 0, OPND_STR, poolOffset}; }
 Ins RG(int32_t n) { return {0, 0, OPND_REG, n}; }
 Ins LC(int32_t n) { return {0, 0, OPND_LOCAL, n}; }
 
-void put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-  put16(v, x & 0xFFFF);
-  put16(v, x >> 16);
-}
 
 struct Expected {
   std::string pool;  // before padding
@@ -49,32 +41,32 @@ std::vector<uint8_t> layout(const Expected& x) {
   std::string pool = x.pool;
   while (pool.size() % 8) pool.push_back(0);
   std::vector<uint8_t> v = {'G', 'S', 'X', '1'};
-  put32(v, 0x0AEE018E);
+  TESTpush32(v, 0x0AEE018E);
   const uint32_t sizes[4] = {static_cast<uint32_t>(pool.size()), static_cast<uint32_t>(x.labels.size() * 16),
                              static_cast<uint32_t>(x.blocks.size() * 8), static_cast<uint32_t>(x.code.size() * 8)};
   uint32_t at = 40;
   for (uint32_t s : sizes) {
-    put32(v, at);
-    put32(v, s);
+    TESTpush32(v, at);
+    TESTpush32(v, s);
     at += s;
   }
   v.insert(v.end(), pool.begin(), pool.end());
   for (auto [name, target] : x.labels) {
-    put32(v, 0);
-    put32(v, static_cast<uint32_t>(name));
-    put32(v, 0);
-    put32(v, static_cast<uint32_t>(target));
+    TESTpush32(v, 0);
+    TESTpush32(v, static_cast<uint32_t>(name));
+    TESTpush32(v, 0);
+    TESTpush32(v, static_cast<uint32_t>(target));
   }
   for (const BlockEntry& b : x.blocks) {
-    put16(v, static_cast<uint16_t>(b.depth));
-    put16(v, static_cast<uint16_t>(b.kind));
-    put32(v, static_cast<uint32_t>(b.target));
+    TESTpush16(v, static_cast<uint16_t>(b.depth));
+    TESTpush16(v, static_cast<uint16_t>(b.kind));
+    TESTpush32(v, static_cast<uint32_t>(b.target));
   }
   for (const Ins& i : x.code) {
     v.push_back(i.flags);
     v.push_back(static_cast<uint8_t>(i.argc));
-    put16(v, i.type);
-    put32(v, static_cast<uint32_t>(i.value));
+    TESTpush16(v, i.type);
+    TESTpush32(v, static_cast<uint32_t>(i.value));
   }
   return v;
 }
@@ -82,9 +74,7 @@ std::vector<uint8_t> layout(const Expected& x) {
 // The sections of an image as text, so a failure shows where two images part.
 std::string describe(const std::vector<uint8_t>& v) {
   if (v.size() < 40) return "short image";
-  auto rd = [&v](size_t at) {
-    return static_cast<uint32_t>(v[at] | v[at + 1] << 8 | v[at + 2] << 16 | static_cast<uint32_t>(v[at + 3]) << 24);
-  };
+  auto rd = [&v](size_t at) { return TESTget32(&v[at]); };
   std::string out = "pool " + std::to_string(rd(12)) + " labels";
   for (uint32_t i = 0; i < rd(20); i += 16) out += " " + std::to_string(rd(rd(16) + i + 4)) + "@" + std::to_string(rd(rd(16) + i + 12));
   out += " blocks";
@@ -93,7 +83,7 @@ std::string describe(const std::vector<uint8_t>& v) {
   out += " code";
   for (uint32_t i = 0; i < rd(36); i += 8) {
     const size_t at = rd(32) + i;
-    const uint16_t type = static_cast<uint16_t>(v[at + 2] | v[at + 3] << 8);
+    const uint16_t type = TESTget16(&v[at + 2]);
     char buf[64];
     std::snprintf(buf, sizeof buf, " [%x %d %x %d]", v[at], static_cast<int8_t>(v[at + 1]), type,
                   static_cast<int32_t>(rd(at + 4)));

@@ -15,7 +15,7 @@ namespace {
 
 class Engine : public ::testing::Test {
  protected:
-  void SetUp() override { TESTresetEngine(); }
+  void SetUp() override { TESTstartScripts(); }
 };
 
 std::vector<uint8_t> simple() {

@@ -10,7 +10,6 @@ namespace {
 // From state 0: x = 12345 = 0x3039; tempered: 0x303F, 0x0826BF, 0x034E26BF, 0x034E266C,
 // so the first draw below 1000 is 0x034E = 846.
 TEST(Random, LinearGeneratorWithTempering) {
-  Math.reset();
   const uint32_t expected[] = {846, 292, 443, 331};
   for (uint32_t e : expected) EXPECT_EQ(MTHrandom(1000), e);
   EXPECT_EQ(Math.RandState, 0xA55B412Du);
@@ -24,7 +23,6 @@ TEST(Random, LinearGeneratorWithTempering) {
 }
 
 TEST(Random, MersenneTwisterStandardOutputs) {
-  Math.reset();
   EXPECT_EQ(MTHmtNext(), 3499211612u);  // unseeded: seed 5489
   EXPECT_EQ(MTHmtNext(), 581869302u);
   MTHmtSeed(1);

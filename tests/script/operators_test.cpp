@@ -31,10 +31,7 @@ int32_t value(int32_t index, std::vector<Instruction> operands) { return run(ind
 
 class Operators : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TESTresetEngine();
-    Input.reset();
-  }
+  void SetUp() override { TESTstartScripts(); }
 };
 
 TEST_F(Operators, ArithmeticAndBitsByRow) {

@@ -8,6 +8,7 @@
 #include "platform/files/paths.h"
 #include "shell/cursor.h"
 #include "support/cursor_files.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -15,28 +16,14 @@ namespace fs = std::filesystem;
 
 class CursorLoad : public ::testing::Test {
  protected:
-  fs::path game, disc;
+  TestFolder root{"cursor"};
+  fs::path game = root.path("game"), disc = root.path("disc");
   void SetUp() override {
-    const fs::path root = fs::temp_directory_path() /
-                          ("tarvose-cursor-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root);
-    game = root / "game";
-    disc = root / "disc";
     fs::create_directories(game / "Cursor");
     fs::create_directories(disc / "Cursor");
     FILsetFolders(game.string(), disc.string());
-    GlobalData.reset();
-    Cursor.reset();
   }
-  void TearDown() override {
-    INPloadCursor(nullptr);
-    fs::remove_all(game.parent_path());
-    FileLayer.reset();
-  }
-  void put(const fs::path& p) {
-    const auto bytes = cursorfiles::monoCursor();
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-  }
+  void put(const fs::path& p) { TESTwriteFile(p, cursorfiles::monoCursor()); }
 };
 
 TEST_F(CursorLoad, AniFirstEverywhereThenCur) {

@@ -23,7 +23,6 @@ class CatchUp : public ::testing::TestWithParam<CatchUpCase> {};
 
 TEST_P(CatchUp, TicksPerFrame) {
   const CatchUpCase& c = GetParam();
-  Frame.reset();
   Frame.FrameSkipCap = c.cap;
   Frame.LastTickTime = c.start;
   uint32_t now = c.start;
@@ -58,7 +57,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameClock, SlowLogicDoesNotCatchUp) {
-  Frame.reset();
   Frame.LastTickTime = 0;
   Frame.TicksLastFrame = 2;
   Frame.LogicMs = 20;  // 10 ms a tick
@@ -72,7 +70,6 @@ TEST(FrameClock, SlowLogicDoesNotCatchUp) {
 }
 
 TEST(FrameClock, RestartForgetsLateness) {
-  Frame.reset();
   Frame.LastTickTime = 0;
   APPframeTicks(30);  // 14 late
   APPrestartClock(500);
@@ -88,7 +85,6 @@ class FrameStep : public ::testing::Test {
     App.EngineRunning = 1;
     Frame.InputSwallowRequest = 0;
   }
-  void TearDown() override { APPresetServices(); }
 };
 
 TEST_F(FrameStep, OneTickInOrder) {
@@ -215,16 +211,7 @@ TEST_F(FrameStep, TickLimitStopsInsideTheFrame) {
 
 namespace {
 
-class FrameRedraw : public ::testing::Test {
- protected:
-  void SetUp() override {
-    installRecordingServices();
-    App.ProcessingEnabled = 1;
-    App.EngineRunning = 1;
-    Frame.InputSwallowRequest = 0;
-  }
-  void TearDown() override { APPresetServices(); }
-};
+using FrameRedraw = FrameStep;
 
 TEST_F(FrameRedraw, CursorStepRequestReachesTheNextFrame) {
   Frame.FullRedrawRequest = 1;  // this frame's request is used up by the frame

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "script/register_file.h"
 #include "host/input.h"
 #include "script/engine_flags.h"
@@ -29,31 +30,17 @@ constexpr uint32_t kReturn = bit(4) | bit(8) | bit(27);  // RETURN's buttons
 
 class InputCommand : public ::testing::Test {
  protected:
+  // Also the reset between the cases of one test.
   void SetUp() override {
-    HOSTinputReset();
-    App.reset();
-    Frame.reset();
-    Input.reset();
-    Engine.reset();
-    MsgKeys.reset();
-    Window.reset();
-    Cursor.reset();
-    InputCommands.reset();
-    TESTresetEngine();
+    ENGreset();
+    TESTstartScripts();
     App.UseDiKeyboard = App.UseDiMouse = 1;
     Frame.AppActive = 1;
     INPinit(nullptr);
     HOSTinputMouseMove(100, 100);
   }
-  void TearDown() override { INPloadCursor(nullptr); }
   // Runs the image as the main script once, to its end.
-  void run(const ImageWriter& w) {
-    const std::string name = "t" + std::to_string(++runs_);  // a loaded name is not read again
-    TESTaddScript(name, w.build());
-    ASSERT_TRUE(TESTstartMain(name + ".gks"));
-    SCRrunFrame();
-  }
-  int runs_ = 0;
+  void run(const ImageWriter& w) { TESTrunMain(w); }
 };
 
 TEST_F(InputCommand, KeyStsGetReadsEveryWordAndTheRawOnes) {
@@ -286,11 +273,6 @@ class SwallowedInput : public InputCommand {
     Services.INPclearButtons = INPclearButtons;
     Services.SCRrunFrame = SCRrunFrame;
     HOSTinputMouseMove(100, 100);
-  }
-  void TearDown() override {
-    Frame.BeforeTick = nullptr;
-    APPresetServices();
-    InputCommand::TearDown();
   }
 };
 

@@ -21,14 +21,6 @@ constexpr uint32_t bit(int n) { return 1u << n; }
 class InputTick : public ::testing::Test {
  protected:
   void SetUp() override {
-    HOSTinputReset();
-    App.reset();
-    Frame.reset();
-    Input.reset();
-    Engine.reset();
-    MsgKeys.reset();
-    Registers.reset();
-    Window.reset();
     App.UseDiKeyboard = App.UseDiMouse = 1;
     Frame.AppActive = 1;
     INPinit(nullptr);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/engine.h"
 #include "gamestate/global_data.h"
 #include "gamestate/popup.h"
 #include "script/register_file.h"
@@ -18,7 +19,6 @@ namespace {
 class Startup : public ::testing::Test {
  protected:
   void SetUp() override { installRecordingServices(); }
-  void TearDown() override { APPresetServices(); }
 };
 
 TEST_F(Startup, InitRunsInOrder) {
@@ -76,6 +76,7 @@ TEST_F(Startup, ExitSnapshotWhenAskedAndTheThumbnailWorks) {
   EXPECT_EQ(Recorder.calls.at(0), "SAVrefreshThumbnail");
   EXPECT_EQ(Recorder.calls.at(1), "SAVpushSnapshot");
 
+  ENGreset();
   installRecordingServices();
   REGset(REG_PAGE_HOOK, 0x10000);
   Recorder.thumbnail = 0;

@@ -28,16 +28,7 @@ std::vector<HostMsg> drain() {
 
 class WindowProcTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    installRecordingServices();
-    Window.reset();
-    Desktop.reset();
-    HOSTclearMessages();
-  }
-  void TearDown() override {
-    HOSTclearMessages();
-    APPresetServices();
-  }
+  void SetUp() override { installRecordingServices(); }
 };
 
 TEST_F(WindowProcTest, AltF4AndTheCloseBoxAreQuitRequests) {
@@ -92,12 +83,10 @@ TEST(WindowPlacement, SavedPositionsAreKeptOnTheWorkArea) {
 }
 
 TEST(WindowPlacement, FirstStartCentresAndSaves) {
-  GlobalData.reset();
   int32_t x = -1, y = -1;
   APPcalcWindowPos(x, y);
   EXPECT_EQ(SAVgetGlobalValue(SAV_VAL_WINDOW_X), x + 0x10000);
   EXPECT_EQ(SAVgetGlobalValue(SAV_VAL_WINDOW_Y), y + 0x10000);
-  GlobalData.reset();
 }
 
 int64_t noProc(uint32_t, uint64_t, int64_t) { return 0; }
@@ -107,7 +96,6 @@ class ModeSwitchTest : public WindowProcTest {
  protected:
   void SetUp() override {
     WindowProcTest::SetUp();
-    Surfaces.reset();
     ASSERT_TRUE(HOSTinitVideo(true));
     ASSERT_TRUE(HOSTcreateWindow("switch test", 800, 600, noProc));
     App.MainWindow = HOSTwindowHandle();
@@ -122,10 +110,6 @@ class ModeSwitchTest : public WindowProcTest {
     DXGLclose();
     HOSTdestroyWindow();
     HOSTshutdownVideo();
-    Surfaces.reset();
-    Display.reset();
-    MovieReleasing = 0;
-    WindowProcTest::TearDown();
   }
   void expectSurfacesKept() {
     const uint8_t* px = DXGLlockSurf(42, 1);

@@ -27,32 +27,19 @@ class SoundCommands : public ::testing::Test {
  public:
   MemoryFiles files;
   VirtualSound sound;
-  void SetUp() override {
-    TESTresetEngine();
-    Engine.reset();
-  }
+  void SetUp() override { TESTstartScripts(); }
   // Runs the statements as the main script for one frame; with replay the main thread is the
   // thread that replays a history page.
   void run(const Script& script, bool replay = false) {
     ImageWriter w;
     script(w);
-    const std::string name = "s" + std::to_string(++runs_);
-    TESTaddScript(name, w.build());
-    ASSERT_TRUE(TESTstartMain(name + ".gks"));
-    if (replay) {
-      Engine.EngineFlags |= ENG_REPLAY;
-      Interp.ReplayThread = SCRcell(CELL_MAIN_SCRIPT);
-    }
-    SCRrunFrame();
-    Engine.EngineFlags &= ~ENG_REPLAY;
-    Interp.ReplayThread = nullptr;
+    TESTrunMain(w, replay);
   }
   Pair sample() {
     int16_t out[2];
     DSLmixVirtual(1, out);
     return {out[0], out[1]};
   }
-  int runs_ = 0;
 };
 
 struct Case {
@@ -214,7 +201,6 @@ TEST_F(SoundCommands, SndInitRestartsTheDevice) {
   App.MainWindow = nullptr;
   run([](ImageWriter& w) { w.stmt("SndInit"); });
   EXPECT_EQ(App.SoundAvailable, 0);
-  App.reset();
 }
 
 TEST_F(SoundCommands, TheReplayGuardHoldsBackEveryCommand) {
@@ -257,7 +243,6 @@ TEST_F(SoundCommands, TheReplayGuardHoldsBackEveryCommand) {
   EXPECT_EQ(Sound.music.musicParams[SND_KIND_WAV].left, 100);
   EXPECT_EQ(App.SoundAvailable, 5);
   EXPECT_EQ(sample(), (Pair{16000, 16000}));
-  App.reset();
 }
 
 }  // namespace

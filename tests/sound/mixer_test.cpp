@@ -12,9 +12,6 @@ namespace {
 
 class Mixer : public ::testing::Test {
  protected:
-  void SetUp() override { MIXreset(); }
-  void TearDown() override { MIXreset(); }
-
   // A buffer on voice 0 holding the 16-bit samples given.
   void load16(int channels, uint32_t rate, const std::vector<int16_t>& samples, int voice = 0) {
     const auto bytes = pcm16(samples);

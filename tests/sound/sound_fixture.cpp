@@ -8,65 +8,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gamestate/file_registry.h"
-#include "script/register_file.h"
-#include "text/voice_settings.h"
 #include "sound/dsl.h"
 #include "sound/ogg_stream.h"
 #include "tools/ogg_writer.h"
-#include "sound/sound.h"
 #include "sound/sound_io.h"
 
 namespace {
 
-void put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(x & 0xFF);
-  v.push_back((x >> 8) & 0xFF);
-}
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-  put16(v, x & 0xFFFF);
-  put16(v, x >> 16);
-}
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
 }  // namespace
-
-std::vector<uint8_t> makeWav(const WaveFormat& f, const std::vector<uint8_t>& data, bool extensible) {
-  std::vector<uint8_t> v = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
-  put32(v, extensible ? 40 : 16);
-  put16(v, extensible ? static_cast<uint16_t>(WAVE_FORMAT_EXTENSIBLE) : f.formatTag);
-  put16(v, f.channels);
-  put32(v, f.samplesPerSec);
-  put32(v, f.avgBytesPerSec);
-  put16(v, f.blockAlign);
-  put16(v, f.bitsPerSample);
-  if (extensible) {
-    put16(v, 22);
-    put16(v, f.bitsPerSample);
-    put32(v, f.channelMask);
-    v.insert(v.end(), kSubtypePcm, kSubtypePcm + 16);
-  }
-  v.insert(v.end(), {'d', 'a', 't', 'a'});
-  put32(v, static_cast<uint32_t>(data.size()));
-  v.insert(v.end(), data.begin(), data.end());
-  const uint32_t riff = static_cast<uint32_t>(v.size() - 8);
-  std::memcpy(v.data() + 4, &riff, 4);
-  return v;
-}
-
-std::vector<uint8_t> pcm16(const std::vector<int16_t>& samples) {
-  std::vector<uint8_t> v;
-  for (int16_t s : samples) put16(v, static_cast<uint16_t>(s));
-  return v;
-}
-
-std::vector<uint8_t> constantWav(int16_t value, uint32_t frames, uint32_t rate, int channels) {
-  std::vector<int16_t> s(static_cast<size_t>(frames) * channels, value);
-  return makeWav(WAVmakeFormat(channels, 16, rate), pcm16(s));
-}
 
 std::vector<uint8_t> makeOgg(uint32_t frames, int channels, long rate) {
   return TOOLencodeOgg(frames, channels, rate, 0.3f, 1234, [rate](uint32_t i, int c) {
@@ -139,19 +93,14 @@ MemoryFiles::~MemoryFiles() {
 void MemoryFiles::add(const std::string& name, std::vector<uint8_t> bytes) { files[lower(name)] = std::move(bytes); }
 
 VirtualSound::VirtualSound() {
-  DSLresetState();
-  Sound.reset();
-  FileRegistry.reset();
-  Registers.reset();
-  VoiceSettings.reset();
   DSLsetVirtualDevice(true);
   static int window = 0;
   DSLcreate(&window, 0x800);
   OGSinit(&window);
 }
 
+// The decoder and mixer threads end here, before the files they read go away.
 VirtualSound::~VirtualSound() {
   OGSshutdown();
   DSLresetState();
-  Sound.reset();
 }

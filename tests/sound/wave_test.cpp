@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sound/wave.h"
+#include "support/bytes.h"
 #include "tests/sound/sound_fixture.h"
 
 namespace {
@@ -48,9 +49,10 @@ TEST(WaveParse, AcceptsEveryPlayableFormat) {
 }
 
 std::vector<uint8_t> chunk(const char* id, std::vector<uint8_t> payload) {
-  std::vector<uint8_t> v(id, id + 4);
+  std::vector<uint8_t> v;
+  TESTpushTag(v, id);
   const uint32_t n = static_cast<uint32_t>(payload.size());
-  for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(n >> (8 * i)));
+  TESTpush32(v, n);
   v.insert(v.end(), payload.begin(), payload.end());
   if (n & 1) v.push_back(0);
   return v;

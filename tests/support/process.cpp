@@ -1,33 +1,26 @@
 // Test helpers for end-to-end runs: shell commands with their output, and a folder per test.
 #include "support/process.h"
 
-#include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
-ProcessResult TESTcapture(const std::string& command, bool errorsOnly) {
+namespace {
+
+int exitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+}  // namespace
+
+ProcessResult TESTcapture(const std::string& command, TestStreams streams) {
   ProcessResult r;
-  FILE* p = popen((command + (errorsOnly ? " 2>&1 >/dev/null" : " 2>/dev/null")).c_str(), "r");
+  const char* redirect = streams == TEST_ERR ? " 2>&1 >/dev/null" : streams == TEST_BOTH ? " 2>&1" : " 2>/dev/null";
+  FILE* p = popen((command + redirect).c_str(), "r");
   if (!p) return r;
   char buf[512];
   while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.status = exitStatus(pclose(p));
   return r;
 }
 
-TestFolder::TestFolder(const std::string& tag) {
-  static int made = 0;  // several folders in one test each get their own
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  path_ = std::filesystem::temp_directory_path() / ("tarvose-" + tag + "-" + std::to_string(getpid()) + "-" +
-                                                     std::to_string(++made) + "-" + (test ? test->name() : "none"));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-TestFolder::~TestFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
+int TESTrun(const std::string& command) { return exitStatus(std::system((command + " >/dev/null 2>&1").c_str())); }

@@ -1,26 +1,18 @@
 // Test helpers for end-to-end runs: shell commands with their output, and a folder per test.
 #pragma once
-#include <filesystem>
 #include <string>
+
+#include "support/test_folder.h"
 
 struct ProcessResult {
   int status = -1;  // the exit status, -1 when the command did not exit normally
   std::string out;
 };
 
-// Runs a shell command; out is its standard output, or with errorsOnly its standard error.
-ProcessResult TESTcapture(const std::string& command, bool errorsOnly = false);
+// Which of a command's outputs a capture keeps.
+enum TestStreams { TEST_OUT, TEST_ERR, TEST_BOTH };
 
-// A scratch folder named after the running test, made empty and removed with the object.
-class TestFolder {
- public:
-  explicit TestFolder(const std::string& tag = "e2e");
-  ~TestFolder();
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
-  std::string str() const { return path_.string(); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// Runs a shell command; out is the output asked for, the other is discarded.
+ProcessResult TESTcapture(const std::string& command, TestStreams streams = TEST_OUT);
+// Runs a shell command with both outputs discarded; its exit status, -1 as above.
+int TESTrun(const std::string& command);

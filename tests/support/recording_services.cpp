@@ -3,14 +3,7 @@
 
 #include <algorithm>
 
-#include "gamestate/global_data.h"
-#include "gamestate/popup.h"
-#include "script/register_file.h"
-#include "platform/display/display.h"
 #include "render/compositor.h"
-#include "shell/app.h"
-#include "shell/frame.h"
-#include "shell/ime.h"
 #include "shell/services.h"
 
 ServiceRecorder Recorder;
@@ -32,15 +25,6 @@ void note(const char* name) { Recorder.calls.emplace_back(name); }
 
 void installRecordingServices() {
   Recorder.clear();
-  App.reset();
-  Frame.reset();
-  Registers.reset();
-  GlobalData.reset();
-  Popup.reset();
-  Ime.reset();
-  Display.reset();
-  Compositor.reset();
-
   AppServices& s = Services;
   s.FPKopen = [](const char* name, int32_t row) -> int32_t {
     Recorder.calls.push_back(std::string("FPKopen ") + name + " " + std::to_string(row));

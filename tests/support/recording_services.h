@@ -31,5 +31,5 @@ struct ServiceRecorder {
 
 extern ServiceRecorder Recorder;
 
-// Resets the engine state the shell touches and puts the recording stand-ins in place.
+// Puts the recording stand-ins in place, with nothing recorded yet.
 void installRecordingServices();

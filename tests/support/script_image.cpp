@@ -1,16 +1,15 @@
-// Test helpers: a small writer of compiled script images and a clean script engine.
+// Test helpers: a small writer of compiled script images and a script engine fed from memory.
 #include "support/script_image.h"
 
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
-#include "script/register_file.h"
-#include "script/command_table.h"
+#include <gtest/gtest.h>
+
+#include "script/engine_flags.h"
 #include "script/interpreter.h"
-#include "script/math.h"
 #include "script/slots.h"
 #include "shell/app.h"
 
@@ -44,17 +43,7 @@ void recordBox(const char* text) { TESTboxes.emplace_back(text); }
 
 }  // namespace
 
-void TESTput32(std::vector<uint8_t>& image, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) image[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-void TESTresetEngine() {
-  Cells.reset();
-  ScriptSlots.reset();
-  Interp.reset();
-  EvalStack.reset();
-  Registers.reset();
-  Math.reset();
+void TESTstartScripts() {
   library().clear();
   TESTboxes.clear();
   ScriptSlots.ReadImage = readFromLibrary;
@@ -67,9 +56,20 @@ void TESTaddScript(const std::string& name, std::vector<uint8_t> image) { librar
 
 bool TESTstartMain(const std::string& name) { return SCRstartMain(name.c_str()) != 0; }
 
+void TESTrunMain(const ImageWriter& image, bool replay) {
+  static int runs = 0;
+  const std::string name = "run" + std::to_string(++runs);
+  TESTaddScript(name, image.build());
+  ASSERT_TRUE(TESTstartMain(name + ".gks"));
+  if (replay) {
+    Engine.EngineFlags |= ENG_REPLAY;
+    Interp.ReplayThread = SCRcell(CELL_MAIN_SCRIPT);
+  }
+  SCRrunFrame();
+  Engine.EngineFlags &= ~ENG_REPLAY;
+  Interp.ReplayThread = nullptr;
+}
+
 void TESTwriteIdleStartup(const std::string& gameDir) {
-  std::filesystem::create_directories(gameDir + "/ScrBin");
-  const std::vector<uint8_t> image = TOOLidleScriptImage();
-  std::ofstream out(gameDir + "/ScrBin/_system.gkx", std::ios::binary);
-  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  TESTwriteFile(std::filesystem::path(gameDir) / "ScrBin" / "_system.gkx", TOOLidleScriptImage());
 }

@@ -55,13 +55,11 @@ std::string faceNameOf(int32_t index) {
 class FontChoice : public ::testing::Test {
  protected:
   void SetUp() override {
-    Fonts.reset();
     Fonts.FaceSource = fakeFaces;
     FNTenumFaces();
     setRow(0, 20, 10);
     Fonts.FontSlotEnable[1] = 1;
   }
-  void TearDown() override { Fonts.reset(); }
   std::string choose(int32_t slot, int32_t row = 0) {
     FontRequest request{};
     return faceNameOf(FNTchooseFace(request, slot, row));
@@ -182,7 +180,6 @@ TEST_F(FontChoice, FallbacksAreWalkedInOrderWithTheirOwnSettings) {
 }
 
 TEST(FontRebuild, WithNoAcceptableFaceEveryEntryStaysEmpty) {
-  Fonts.reset();
   for (int32_t s = 0; s < FONT_SLOTS; ++s) {
     Fonts.FontSlotEnable[s] = 1;
     std::strcpy(Fonts.FontIncludePatterns[s][0], "Gothic");
@@ -203,20 +200,17 @@ TEST(FontRebuild, WithNoAcceptableFaceEveryEntryStaysEmpty) {
   }
   EXPECT_EQ(FNTfont(-1, 0, false), nullptr);
   EXPECT_EQ(FNTfont(0, 32, true), nullptr);
-  Fonts.reset();
 }
 
 // The installed IPA faces, through the rebuild.
 class InstalledFonts : public ::testing::Test {
  protected:
   void SetUp() override {
-    Fonts.reset();
     Fonts.FontSlotEnable[0] = 1;
     Fonts.FontSlotEnable[1] = 1;
     setPatterns(Fonts.FontIncludePatterns[0], {"IPAGothic"});
     setPatterns(Fonts.FontIncludePatterns[1], {"IPAMincho"});
   }
-  void TearDown() override { Fonts.reset(); }
   static int32_t widthOf(const HostFont* font) { return font ? HOSTfontSpec(font).width : -1; }
   static int32_t heightOf(const HostFont* font) { return font ? HOSTfontSpec(font).height : -1; }
 };

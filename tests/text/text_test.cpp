@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "script/register_file.h"
-#include "platform_display/fixtures.h"
+#include "support/pictures.h"
 #include "platform/display/pattern.h"
 #include "platform/display/picture.h"
 #include "platform/display/surface.h"
@@ -38,20 +39,10 @@ constexpr int32_t kWindowCell = 10, kSurface = 5, kWindowId = kWindowCell;
 
 class Text : public ::testing::Test {
  protected:
+  // Also the reset between the cases of one test.
   void SetUp() override {
-    TESTresetEngine();
-    ::Text.reset();
-    Glyphs.reset();
-    Characters.reset();
-    MsgKeys.reset();
-    MsgHide.reset();
-    Kernels.TextScaleLock = 0;
-    Input = InputState{};
-    Surfaces.reset();
-  }
-  void TearDown() override {
-    Surfaces.reset();
-    Fonts.reset();
+    ENGreset();
+    TESTstartScripts();
   }
 
   // A window on cell 10 whose source is a w x h surface, current for the main thread.
@@ -512,8 +503,7 @@ TEST_F(Text, ClearFillsTheVisiblePartOfTheSource) {
 // The picture-glyph image is loaded into an empty slot only, a missing file leaves the slot
 // empty, and the settings command frees it again (never slot 0).
 TEST_F(Text, PictureGlyphSurfaceLoadsIntoAnEmptySlotAndIsFreed) {
-  const PictureFileServices files = PictureFiles;
-  fixtures::resetAll();
+  fixtures::servePictures();
   // 2 x 1 pixels, 24 bits: one row of 6 bytes padded to 8.
   fixtures::store()["Graph\\glyphs.BMP"] = fixtures::bmp(2, 1, 24, {}, {1, 2, 3, 4, 5, 6, 0, 0});
   Fonts.PictGlyphSurface = 7;
@@ -543,8 +533,6 @@ TEST_F(Text, PictureGlyphSurfaceLoadsIntoAnEmptySlotAndIsFreed) {
   std::strcpy(Fonts.PictGlyphFile, "glyphs");
   run(TXTcmdFontCtrl, {I(0), I(767)});
   EXPECT_NE(DXGLsurf(0), nullptr);
-  fixtures::resetAll();
-  PictureFiles = files;
 }
 
 // A rendered line against the golden picture: IPAGothic 16 px, outline ring 0-7, smooth off.

@@ -1,4 +1,5 @@
-// Small picture writers and an in-memory picture store for the display tests.
+// Test helpers: picture files written and read back, an in-memory picture store that the
+// display layer loads from, and the pixels of a surface.
 #pragma once
 #include <png.h>
 
@@ -15,16 +16,9 @@
 #include "platform/display/loader.h"
 #include "platform/display/surface.h"
 #include "script/cells.h"
+#include "tests/support/bytes.h"
 
 namespace fixtures {
-
-inline void put16(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  v[at] = uint8_t(x);
-  v[at + 1] = uint8_t(x >> 8);
-}
-inline void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v[at + i] = uint8_t(x >> (8 * i));
-}
 
 // A BMP: 14 + 40 header bytes, then the palette bytes, then rows exactly as given (already
 // padded and in stored order).
@@ -33,15 +27,15 @@ inline std::vector<uint8_t> bmp(int32_t width, int32_t height, int bits, const s
   std::vector<uint8_t> v(54 + palette.size());
   v[0] = 'B';
   v[1] = 'M';
-  put32(v, 10, uint32_t(54 + palette.size()));
-  put32(v, 14, 40);
-  put32(v, 18, uint32_t(width));
-  put32(v, 22, uint32_t(height));
-  put16(v, 26, 1);
-  put16(v, 28, uint32_t(bits));
+  TESTput32(v, 10, uint32_t(54 + palette.size()));
+  TESTput32(v, 14, 40);
+  TESTput32(v, 18, uint32_t(width));
+  TESTput32(v, 22, uint32_t(height));
+  TESTput16(v, 26, 1);
+  TESTput16(v, 28, uint32_t(bits));
   if (!palette.empty()) std::memcpy(v.data() + 54, palette.data(), palette.size());
   v.insert(v.end(), rows.begin(), rows.end());
-  put32(v, 2, uint32_t(v.size()));
+  TESTput32(v, 2, uint32_t(v.size()));
   return v;
 }
 
@@ -87,6 +81,23 @@ inline std::vector<uint8_t> png(const PngSpec& p) {
   return out;
 }
 
+// A PNG file read back as 8-bit RGBA rows.
+struct RgbaPicture {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> bytes;
+  const uint8_t* at(uint32_t x, uint32_t y) const { return &bytes[(size_t(y) * width + x) * 4]; }
+};
+inline bool readPng(const std::string& path, RgbaPicture& out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGBA;
+  out.width = image.width;
+  out.height = image.height;
+  out.bytes.resize(PNG_IMAGE_SIZE(image));
+  return png_image_finish_read(&image, nullptr, out.bytes.data(), 0, nullptr) != 0;
+}
+
 // Pictures served by name instead of the file layer.
 inline std::map<std::string, std::vector<uint8_t>>& store() {
   static std::map<std::string, std::vector<uint8_t>> files;
@@ -116,15 +127,8 @@ inline uint8_t* storeRead(const char* name, uint32_t* size, uint32_t, uint32_t) 
   return buf;
 }
 
-// Every table the display tests touch, back to its start-up state.
-inline void resetAll() {
-  Loader.reset();
-  Surfaces.reset();
-  RestoreLists.reset();
-  SurfOpLog.reset();
-  FileRegistry.reset();
-  Display.reset();
-  Cells.reset();
+// Pictures come from an empty store instead of the file layer.
+inline void servePictures() {
   store().clear();
   PictureFiles = PictureFileServices{storeResolve, storeRead};
 }
