@@ -2,6 +2,7 @@
 // do nothing, so what is measured is the step's bookkeeping.
 #include <benchmark/benchmark.h>
 
+#include "script/engine_flags.h"
 #include "shell/app.h"
 #include "shell/frame.h"
 
@@ -10,7 +11,7 @@ namespace {
 void BM_FrameStep(benchmark::State& state) {
   App.reset();
   Frame.reset();
-  App.ProcessingEnabled = 1;
+  Engine.ProcessingEnabled = 1;
   Frame.InputSwallowRequest = 0;
   const int32_t ticks = static_cast<int32_t>(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(APPframe(ticks));

@@ -45,7 +45,7 @@ void BM_RegisterAdds(benchmark::State& state) {
   Interp.reset();
   Registers.reset();
   ScriptSlots.ReadImage = serve;
-  App.ProcessingEnabled = 1;
+  Engine.ProcessingEnabled = 1;
   SCRinit();
   SCRstartMain("bench.gks");
   for (auto _ : state) {
@@ -56,7 +56,7 @@ void BM_RegisterAdds(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * statements, benchmark::Counter::kIsRate);
   ScriptSlots.reset();
   Cells.reset();
-  App.ProcessingEnabled = 0;
+  Engine.ProcessingEnabled = 0;
 }
 BENCHMARK(BM_RegisterAdds);
 

@@ -43,8 +43,6 @@ SurfOpLogView surfOpLogAt(int32_t position) {
 
 void showScriptError(const char* text) { APPmessageBox(text, GameTitle); }
 
-bool processing() { return App.ProcessingEnabled != 0; }
-
 void freeFonts() {
   FNTfreeGlyphSurface();
   FNTdeleteAll();
@@ -69,9 +67,8 @@ void ENGinstallHooks() {
   DXGLsurfOpLogHooks = SurfOpLogHooks{RSTsurfaceIndex, surfOpLogAt};
   DXGLpictureKeyHook = FREGfindKeyByBase;
   DXGLpatternCellHook = patternCell;
-  // The script core runs while the shell processes, loads through the saves, builds and frees
-  // the fonts as it starts and ends, and shows its errors in the shell's message box.
-  SCRprocessingHook = processing;
+  // The script core loads through the saves, builds and frees the fonts as it starts and ends,
+  // and shows its errors in the shell's message box.
   SCRpendingLoadHook = SAVrunPendingLoad;
   SCRinitHook = FNTrebuildAll;
   SCRshutdownHook = freeFonts;

@@ -19,8 +19,15 @@ enum : uint32_t {
   ENG_AUTO_KEY_LOCK = 0x20000000,
 };
 
+// Requests that wait for the script step: a pending saved-game load and events.
+enum : uint32_t { TRIGGER_LOAD_PENDING = 0x1000000, TRIGGER_EVENT = 0x2000000 };
+
 struct EngineFlagsState {
   uint32_t EngineFlags = 0;
+  uint32_t TriggerFlags = 0;
+  // Set while the shell lets the engine run (its window is up and not being torn down); the
+  // frame step and the script step do nothing without it.
+  int32_t ProcessingEnabled = 0;
   void reset() { *this = EngineFlagsState{}; }
 };
 extern EngineFlagsState Engine;

@@ -139,7 +139,7 @@ void SCRcmdForceJump(ArgCursor* cursor) {
     copyText(fj.file, sizeof fj.file, file);
     copyText(fj.label, sizeof fj.label, label);
   } else if (mode == 0) {
-    Interp.TriggerFlags |= fj.mask;
+    Engine.TriggerFlags |= fj.mask;
   } else {
     fj = ForceJumpSlot{};
   }

@@ -20,7 +20,7 @@ void InterpState::reset() {
 
 namespace {
 
-bool processing() { return SCRprocessingHook && SCRprocessingHook(); }
+bool processing() { return Engine.ProcessingEnabled != 0; }
 
 // The three current-thread words for a thread.
 void enterThread(int32_t id, Cell* cell) {
@@ -32,7 +32,6 @@ void enterThread(int32_t id, Cell* cell) {
 }  // namespace
 
 ScriptErrorBox SCRerrorBoxHook = nullptr;
-bool (*SCRprocessingHook)() = nullptr;
 void (*SCRpendingLoadHook)() = nullptr;
 void (*SCRinitHook)() = nullptr;
 void (*SCRshutdownHook)() = nullptr;
@@ -122,11 +121,11 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
 }
 
 int SCRrunFrame() {
-  if ((Interp.TriggerFlags & TRIGGER_LOAD_PENDING) && SCRpendingLoadHook) SCRpendingLoadHook();
+  if ((Engine.TriggerFlags & TRIGGER_LOAD_PENDING) && SCRpendingLoadHook) SCRpendingLoadHook();
   for (ForceJumpSlot& fj : Interp.ForceJumpSlots) {
-    if (!(Interp.TriggerFlags & fj.mask) || (Interp.TriggerFlags & TRIGGER_LOAD_PENDING)) continue;
+    if (!(Engine.TriggerFlags & fj.mask) || (Engine.TriggerFlags & TRIGGER_LOAD_PENDING)) continue;
     SCRthreadExtJump(fj.thread, fj.file, fj.label);
-    Interp.TriggerFlags &= ~fj.mask;
+    Engine.TriggerFlags &= ~fj.mask;
   }
 
   Cell* main = SCRcell(CELL_MAIN_SCRIPT);

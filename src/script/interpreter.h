@@ -25,8 +25,6 @@ enum : uint32_t {
 };
 
 
-enum : uint32_t { TRIGGER_LOAD_PENDING = 0x1000000, TRIGGER_EVENT = 0x2000000 };
-
 // Stored with the page state: script name and return offset in bytes from the code start.
 struct CallFrame {
   char name[32];
@@ -64,7 +62,6 @@ struct InterpState {
   int32_t ThreadLocals[CELL_COUNT][THREAD_LOCAL_COUNT];
   ForceJumpSlot ForceJumpSlots[FORCE_JUMP_SLOTS];
   ReserveJumpSlot ReserveJumpSlots[RESERVE_JUMP_SLOTS];
-  uint32_t TriggerFlags;
   Cell* ReplayThread;
   void reset();
 };
@@ -74,8 +71,6 @@ extern InterpState Interp;
 // Shows a script error that stops the story: the shell's message box; tests put a recorder in.
 using ScriptErrorBox = void (*)(const char* text);
 extern ScriptErrorBox SCRerrorBoxHook;
-// Whether the engine is processing at all; unset, it is not.
-extern bool (*SCRprocessingHook)();
 // The load a script asked for, run first in a script step.
 extern void (*SCRpendingLoadHook)();
 // Run last in SCRinit and first in SCRshutdown: the fonts are built and freed there.

@@ -12,6 +12,7 @@
 #include "gamestate/app_info.h"
 #include "gamestate/global_data.h"
 #include "gamestate/popup.h"
+#include "script/engine_flags.h"
 #include "script/register_file.h"
 #include "host/clock.h"
 #include "host/codepage.h"
@@ -256,7 +257,7 @@ int32_t startAndRun(const AppOptions& options) {
   if (!APPinit(0)) return EXIT_INIT_FAILED;
 
   App.EngineRunning = 1;
-  App.ProcessingEnabled = 1;
+  Engine.ProcessingEnabled = 1;
   Frame.LastTickTime = HOSTnowMs();
   return APPrunFrameLoop();
 }

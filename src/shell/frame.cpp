@@ -2,6 +2,7 @@
 #include "shell/frame.h"
 
 #include "gamestate/global_data.h"
+#include "script/engine_flags.h"
 #include "script/register_file.h"
 #include "host/clock.h"
 #include "host/window.h"
@@ -66,7 +67,7 @@ int APPframe(int32_t ticks) {
       endGame();
       return 1;
     }
-    if (!App.ProcessingEnabled) return 1;
+    if (!Engine.ProcessingEnabled) return 1;
     Services.INPupdate();
 
     if ((f.AppActive && !f.AppWasActive) || f.InputSwallowRequest) {
@@ -115,7 +116,7 @@ int APPframe(int32_t ticks) {
   }
 
   f.LogicMs = static_cast<int32_t>(HOSTnowMs() - start);
-  if (!App.ProcessingEnabled) return 1;
+  if (!Engine.ProcessingEnabled) return 1;
 
   Display.BackBufferIndex = 0;
   Services.DRWcollectCells();

@@ -3,6 +3,7 @@
 
 #include "gamestate/global_data.h"
 #include "gamestate/popup.h"
+#include "script/engine_flags.h"
 #include "script/register_file.h"
 #include "host/codepage.h"
 #include "platform/display/display.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr int32_t kSavedOffset = 0x10000;  // a saved coordinate of 0 means none saved
 
 void shutdownSequence() {
-  App.ProcessingEnabled = 0;
+  Engine.ProcessingEnabled = 0;
   Frame.AppClosing = 1;
   if (App.FullScreen) {
     APPsetWindowed();
@@ -50,12 +51,12 @@ void closeRequest() {
 }
 
 void altEnter() {
-  App.ProcessingEnabled = 0;
+  Engine.ProcessingEnabled = 0;
   if (App.FullScreen) APPsetWindowed();
   else APPsetFullScreen();
   INPclearButtons(1, 1);
   Frame.InputSwallowRequest = 1;
-  App.ProcessingEnabled = 1;
+  Engine.ProcessingEnabled = 1;
 }
 
 void modeSwitched(uint64_t fullScreen) {
@@ -158,7 +159,7 @@ int64_t APPwndProc(uint32_t message, uint64_t wParam, int64_t lParam) {
       return 0;
     case WM_MOVE: {
       HostWindowFrame f;
-      if (App.ProcessingEnabled && !App.FullScreen && HOSTwindowFrame(f) && f.clientWidth == 800 &&
+      if (Engine.ProcessingEnabled && !App.FullScreen && HOSTwindowFrame(f) && f.clientWidth == 800 &&
           f.clientHeight == 600)
         APPsaveWindowPos(f.left, f.top);
       return 0;
@@ -175,7 +176,7 @@ int64_t APPwndProc(uint32_t message, uint64_t wParam, int64_t lParam) {
         APPsetWindowed();
       return 0;
     case WM_PAINT:
-      if (App.ProcessingEnabled) APPpresentRect(nullptr);
+      if (Engine.ProcessingEnabled) APPpresentRect(nullptr);
       return 0;
     case WM_SETCURSOR:
       INPupdateCursor(1);

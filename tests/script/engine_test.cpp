@@ -287,12 +287,12 @@ TEST_F(Engine, ForceJumpFiresFromTheScheduler) {
   ASSERT_TRUE(TESTstartMain("fj.gks"));
   SCRrunFrame();  // defines and triggers; the main script then runs off its end
   EXPECT_EQ(Interp.ForceJumpSlots[0].thread, CELL_MAIN_SCRIPT);
-  EXPECT_EQ(Interp.TriggerFlags, 0x10u);
-  Interp.TriggerFlags |= TRIGGER_LOAD_PENDING;
+  EXPECT_EQ(::Engine.TriggerFlags, 0x10u);
+  ::Engine.TriggerFlags |= TRIGGER_LOAD_PENDING;
   Interp.ForceJumpSlots[0].mask = 0x10;
   // The pending load (a stand-in) is performed first, then the jump fires.
   SCRrunFrame();
-  EXPECT_EQ(Interp.TriggerFlags, 0u);
+  EXPECT_EQ(::Engine.TriggerFlags, 0u);
   EXPECT_EQ(REGget(50), 9);
 }
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "script/engine_flags.h"
 #include "script/register_file.h"
 #include "shell/app.h"
 #include "shell/frame.h"
@@ -81,7 +82,7 @@ class FrameStep : public ::testing::Test {
  protected:
   void SetUp() override {
     installRecordingServices();
-    App.ProcessingEnabled = 1;
+    Engine.ProcessingEnabled = 1;
     App.EngineRunning = 1;
     Frame.InputSwallowRequest = 0;
   }
@@ -158,7 +159,7 @@ TEST_F(FrameStep, ModalPopupSkipsScriptGuiAndChips) {
 }
 
 TEST_F(FrameStep, ProcessingDisabledRendersNothing) {
-  App.ProcessingEnabled = 0;
+  Engine.ProcessingEnabled = 0;
   EXPECT_EQ(APPframe(2), 1);
   EXPECT_EQ(Recorder.count("INPupdate"), 0);
   EXPECT_EQ(Recorder.count("DRWcollectCells"), 0);

@@ -266,7 +266,7 @@ class SwallowedInput : public InputCommand {
   void SetUp() override {
     InputCommand::SetUp();
     installRecordingServices();
-    App.ProcessingEnabled = App.EngineRunning = 1;
+    Engine.ProcessingEnabled = App.EngineRunning = 1;
     App.UseDiKeyboard = App.UseDiMouse = 1;
     Frame.AppActive = 1;
     Services.INPupdate = INPupdate;

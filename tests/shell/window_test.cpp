@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gamestate/global_data.h"
+#include "script/engine_flags.h"
 #include "script/register_file.h"
 #include "platform/display/display.h"
 #include "platform/display/loader.h"
@@ -100,7 +101,7 @@ class ModeSwitchTest : public WindowProcTest {
     ASSERT_TRUE(HOSTcreateWindow("switch test", 800, 600, noProc));
     App.MainWindow = HOSTwindowHandle();
     App.FullScreen = 1;
-    App.ProcessingEnabled = 1;
+    Engine.ProcessingEnabled = 1;
     ASSERT_EQ(DXGLopen(App.MainWindow, 800, 600, 32, 0x304), 1);
     ASSERT_EQ(DXGLcreateSurf(42, 3, 3, 0), 1);
     std::memset(DXGLlockSurf(42, 1), 0x5A, 36);
@@ -136,7 +137,7 @@ TEST_F(ModeSwitchTest, AltEnterTogglesWithEverySurfaceKept) {
   EXPECT_EQ(APPwndProc(WM_SYSKEYDOWN, VK_RETURN, 0), 0);
   EXPECT_EQ(App.FullScreen, 0);
   EXPECT_EQ(Frame.InputSwallowRequest, 1);
-  EXPECT_EQ(App.ProcessingEnabled, 1);
+  EXPECT_EQ(Engine.ProcessingEnabled, 1);
   EXPECT_EQ(Desktop.ModeSwitching, 1);
   // A second Alt+Enter before the switch completed changes nothing.
   APPwndProc(WM_SYSKEYDOWN, VK_RETURN, 0);

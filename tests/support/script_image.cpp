@@ -48,7 +48,7 @@ void TESTstartScripts() {
   TESTboxes.clear();
   ScriptSlots.ReadImage = readFromLibrary;
   SCRerrorBoxHook = recordBox;
-  App.ProcessingEnabled = 1;
+  Engine.ProcessingEnabled = 1;
   SCRinit();
 }
 
