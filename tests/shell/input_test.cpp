@@ -105,6 +105,34 @@ TEST_F(InputTick, PointerOutsideTheScreenDiscardsButtons) {
   EXPECT_NE(Input.BtnHeld, 0u);
 }
 
+TEST_F(InputTick, PointerOutsideTheWindowKeepsOrFollowsItsPlace) {
+  HOSTinputKey(DIK_RETURN, true);
+  HOSTinputMouseMove(300, 200);
+  INPupdate();
+  ASSERT_NE(Input.BtnHeld, 0u);
+  struct Step {
+    const char* what;
+    void (*event)();
+    int32_t x, y;
+    bool buttons;
+  };
+  const Step steps[] = {
+      // With no desktop pointer to read, the last place stays and the pointer counts as outside.
+      {"left, place unknown", [] { HOSTinputMouseLeave(); }, 300, 200, false},
+      {"followed outside", [] { HOSTinputMouseOutside(-40, 250); }, -40, 250, false},
+      {"followed below", [] { HOSTinputMouseOutside(420, 731); }, 420, 731, false},
+      {"back inside", [] { HOSTinputMouseMove(310, 210); }, 310, 210, true},
+  };
+  for (const Step& s : steps) {
+    s.event();
+    INPupdate();
+    EXPECT_EQ(Input.MousePos[0], s.x) << s.what;
+    EXPECT_EQ(Input.MousePos[1], s.y) << s.what;
+    EXPECT_EQ(Input.BtnHeld != 0, s.buttons) << s.what;
+    EXPECT_EQ(INPbuttonsAsync(0, 0xFFFFFFFFu, 0x8001) != 0, s.buttons) << s.what;
+  }
+}
+
 TEST_F(InputTick, WheelLastsOneTick) {
   HOSTinputWheel(-120);
   INPupdate();
