@@ -381,6 +381,13 @@ bool pointerOffScreen() {
   return Input.MouseOutside || pos[0] < 0 || pos[0] > 799 || pos[1] < 0 || pos[1] > 599;
 }
 
+// The system's key state of a virtual key: VK_RETURN stands for both Enter keys.
+uint32_t asyncKeyState(uint32_t vk) {
+  uint32_t state = HOSTasyncKeyState(DikFromVk[vk]);
+  if (vk == 0x0D) state |= HOSTasyncKeyState(0x9C);
+  return state;
+}
+
 void applyFilter() {
   InputState& in = Input;
   uint32_t* words[5] = {&in.BtnHeld, &in.BtnPressed, &in.BtnReleased, &in.BtnRepeat, &in.BtnRepeatSlow};
@@ -474,7 +481,7 @@ uint32_t INPbuttonsAsync(int32_t, uint32_t mask, uint32_t query) {
       } else if (key >= KEY_MOUSE_BUTTONS && key < KEY_MOUSE_BUTTONS + 5) {
         down = (HOSTasyncMouseState(kMouseBits[key - KEY_MOUSE_BUTTONS]) & query) != 0;
       } else if (vk != 0) {
-        down = (HOSTasyncKeyState(DikFromVk[vk]) & query) != 0;
+        down = (asyncKeyState(vk) & query) != 0;
       }
       if (down) result |= 1u << b;
     }
