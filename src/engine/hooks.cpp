@@ -23,6 +23,7 @@
 #include "sound/sound_commands.h"
 #include "text/fonts.h"
 #include "text/msg_keys.h"
+#include "text/msg_window.h"
 #include "text/text_hooks.h"
 
 namespace {
@@ -48,7 +49,19 @@ void freeFonts() {
   FNTdeleteAll();
 }
 
-CursorHideWords cursorHideWords() { return CursorHideWords{MsgKeys.CursorHideFlag, MsgKeys.MsgHideState}; }
+// Only the first window whose icon is shown counts, even when its icon is hidden.
+CursorMsgWords cursorMsgWords() {
+  CursorMsgWords words{MsgKeys.CursorHideFlag, MsgKeys.MsgHideState};
+  for (const MsgWindow& w : Text.MsgWindowTable)
+    if (w.waitIconShown) {
+      words.waitIconShown = 1;
+      words.waitIconX = w.waitIconX;
+      words.waitIconY = w.waitIconY;
+      words.waitIconState = w.waitIconState;
+      break;
+    }
+  return words;
+}
 
 int32_t textOption() { return SAVgetGlobalValue(SAV_VAL_TEXT_OPTION); }
 
@@ -74,10 +87,10 @@ void ENGinstallHooks() {
   SCRshutdownHook = freeFonts;
   SCRerrorBoxHook = showScriptError;
   SCRrestartClockHook = APPrestartClock;
-  // The software cursor leaves a loaded Windows cursor to the shell and obeys the message
-  // windows' hide words.
+  // The software cursor leaves a loaded Windows cursor to the shell, obeys the message
+  // windows' hide words and draws the wait icon of the window that waits.
   DRWsystemCursorHook = INPupdateCursor;
-  DRWcursorHideHook = cursorHideWords;
+  DRWcursorMsgHook = cursorMsgWords;
   // Text reads and keeps global data and plays the characters' voices.
   TXTglobalDataHooks = TextGlobalDataHooks{SAVtestGlobalFlag, textOption, setSmooth};
   TXTvoiceHooks = TextVoiceHooks{SNDstopChannel, SNDplayFile};

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -96,4 +97,15 @@ void HOSTlogicalToWindow(int32_t x, int32_t y, int32_t& windowX, int32_t& window
   SDL_RenderLogicalToWindow(D.renderer, float(x), float(y), &wx, &wy);
   windowX = wx;
   windowY = wy;
+}
+
+void HOSTwindowToLogical(int32_t windowX, int32_t windowY, int32_t& x, int32_t& y) {
+  x = windowX;
+  y = windowY;
+  if (!D.renderer) return;
+  float lx = 0, ly = 0;
+  SDL_RenderWindowToLogical(D.renderer, windowX, windowY, &lx, &ly);
+  // Down, not toward zero: a point just left of the picture stays off the screen.
+  x = int32_t(std::floor(lx));
+  y = int32_t(std::floor(ly));
 }

@@ -24,3 +24,6 @@ bool HOSTpresentFrame(const uint8_t* pixels, int pitch, const Rect& rect);
 // A point of the logical screen in window coordinates: the scale and letter-box undone.
 // Without a renderer the two are the same.
 void HOSTlogicalToWindow(int32_t x, int32_t y, int32_t& windowX, int32_t& windowY);
+// A point of the window in the logical screen (the inverse); points beyond the picture map
+// beyond the screen.
+void HOSTwindowToLogical(int32_t windowX, int32_t windowY, int32_t& x, int32_t& y);

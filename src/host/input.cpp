@@ -19,6 +19,8 @@ struct InputState {
   std::deque<HostKeyEvent> keys;
   std::deque<int32_t> wheel;
   int32_t mouseX = 0, mouseY = 0;
+  bool outsideWindow = false;
+  bool placeUnknown = false;  // outside the window where nothing tells: the last position kept
   uint32_t buttons = 0;
   uint32_t buttonsPressedSinceQuery = 0;
   HostJoyState joy[2];
@@ -66,11 +68,16 @@ void HOSTinputKey(uint8_t dik, bool down) {
 void HOSTinputMouseMove(int32_t x, int32_t y) {
   I.mouseX = x;
   I.mouseY = y;
+  I.outsideWindow = I.placeUnknown = false;
 }
 
-void HOSTinputMouseLeave() {
-  I.mouseX = -1;
-  I.mouseY = -1;
+void HOSTinputMouseLeave() { I.outsideWindow = I.placeUnknown = true; }
+
+void HOSTinputMouseOutside(int32_t x, int32_t y) {
+  I.mouseX = x;
+  I.mouseY = y;
+  I.outsideWindow = true;
+  I.placeUnknown = false;
 }
 
 void HOSTinputMouseButton(uint32_t bit, bool down) {
@@ -123,16 +130,18 @@ int HOSTfetchWheelEvents(std::span<int32_t> out) {
   return static_cast<int>(n);
 }
 
-void HOSTmousePosition(int32_t& x, int32_t& y) {
+bool HOSTmousePosition(int32_t& x, int32_t& y) {
   x = I.mouseX;
   y = I.mouseY;
+  return !I.placeUnknown;
 }
+
+bool HOSTmouseOutsideWindow() { return I.outsideWindow; }
 
 uint32_t HOSTmouseButtons() { return I.buttons; }
 
 void HOSTwarpMouse(int32_t x, int32_t y) {
-  I.mouseX = x;
-  I.mouseY = y;
+  HOSTinputMouseMove(x, y);
   // Positions are logical; in full screen the window shows them scaled and letter-boxed.
   int32_t wx = x, wy = y;
   HOSTlogicalToWindow(x, y, wx, wy);

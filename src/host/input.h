@@ -31,7 +31,10 @@ enum : uint32_t { HOST_MOUSE_LEFT = 1, HOST_MOUSE_RIGHT = 2, HOST_MOUSE_MIDDLE =
 // Events as they arrive (from the SDL pump or injected by a headless run).
 void HOSTinputKey(uint8_t dik, bool down);
 void HOSTinputMouseMove(int32_t x, int32_t y);
+// The pointer left the window: its last position stays until a move tells where it is.
 void HOSTinputMouseLeave();
+// The pointer outside the window, at a logical position the desktop pointer gave.
+void HOSTinputMouseOutside(int32_t x, int32_t y);
 void HOSTinputMouseButton(uint32_t bit, bool down);
 void HOSTinputWheel(int32_t delta);
 void HOSTinputReset();
@@ -46,7 +49,10 @@ uint32_t HOSTasyncMouseState(uint32_t bit);
 // Takes the wheel movements since the last call, one entry per event.
 int HOSTfetchWheelEvents(std::span<int32_t> out);
 // Pointer in the logical 800x600 screen; outside it (or outside the window) it may lie beyond.
-void HOSTmousePosition(int32_t& x, int32_t& y);
+// False while the pointer is outside the window at a place nobody told: x, y are the last known.
+bool HOSTmousePosition(int32_t& x, int32_t& y);
+// True from the pointer leaving the window until a move inside reports it again.
+bool HOSTmouseOutsideWindow();
 uint32_t HOSTmouseButtons();
 void HOSTwarpMouse(int32_t x, int32_t y);
 

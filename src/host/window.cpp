@@ -9,7 +9,9 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <initializer_list>
 
 #include "host/diag.h"
 #include "host/display.h"
@@ -94,11 +96,32 @@ void HOSTkeyEvent(uint8_t dik, bool down) {
 
 namespace {
 
+// Drivers through which SDL reads the desktop pointer; elsewhere (Wayland, the dummy driver)
+// a pointer outside the window is lost until it comes back.
+bool desktopPointer() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  for (const char* d : {"x11", "windows", "cocoa"})
+    if (std::strcmp(driver, d) == 0) return true;
+  return false;
+}
+
+// Outside the window no motion arrives: the desktop pointer tells where the pointer went.
+void followPointerOutside() {
+  if (!W.window || !HOSTmouseOutsideWindow() || !desktopPointer()) return;
+  int gx = 0, gy = 0;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  int32_t x = 0, y = 0;
+  HOSTdesktopToLogical(gx, gy, x, y);
+  HOSTinputMouseOutside(x, y);
+}
+
 void pump() {
   if (signalClose.exchange(false)) push(WM_CLOSE);
   if (!W.videoUp) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) translate(e);
+  followPointerOutside();
 }
 
 }  // namespace
@@ -209,6 +232,12 @@ void HOSTworkArea(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) 
   top = r.y;
   right = r.x + r.w;
   bottom = r.y + r.h;
+}
+
+void HOSTdesktopToLogical(int32_t desktopX, int32_t desktopY, int32_t& x, int32_t& y) {
+  int wx = 0, wy = 0;
+  if (W.window) SDL_GetWindowPosition(W.window, &wx, &wy);
+  HOSTwindowToLogical(desktopX - wx, desktopY - wy, x, y);
 }
 
 bool HOSTpeekMessage(HostMsg& msg, bool remove) {

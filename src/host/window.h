@@ -82,6 +82,9 @@ bool HOSTwindowFrame(HostWindowFrame& frame);
 void HOSTmoveWindow(int x, int y);
 // The desktop's usable area (without panels), left, top, right, bottom.
 void HOSTworkArea(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
+// A desktop point in the logical screen: relative to the client area, then through the
+// display's scale and letter-box.
+void HOSTdesktopToLogical(int32_t desktopX, int32_t desktopY, int32_t& x, int32_t& y);
 
 // Pumps SDL events into the queue, then looks at its front; with remove, takes it.
 bool HOSTpeekMessage(HostMsg& msg, bool remove);

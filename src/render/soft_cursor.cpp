@@ -12,7 +12,7 @@
 SoftCursorState SoftCursors;
 CursorState Cursor;
 void (*DRWsystemCursorHook)(int force) = nullptr;
-CursorHideWords (*DRWcursorHideHook)() = nullptr;
+CursorMsgWords (*DRWcursorMsgHook)() = nullptr;
 
 namespace {
 
@@ -48,7 +48,7 @@ void updateSystemCursor() {
   if (DRWsystemCursorHook) DRWsystemCursorHook(0);
 }
 
-CursorHideWords hideWords() { return DRWcursorHideHook ? DRWcursorHideHook() : CursorHideWords{}; }
+CursorMsgWords msgWords() { return DRWcursorMsgHook ? DRWcursorMsgHook() : CursorMsgWords{}; }
 
 bool sheetsExist() { return DXGLsurf(SURF_CURSOR) && DXGLsurf(SURF_CURSOR_UNDER); }
 
@@ -112,14 +112,10 @@ int DRWdrawCursors(uint32_t flags) {
 
   Prepared list[2];
   int count = 0;
-  const CursorHideWords words = hideWords();
+  const CursorMsgWords words = msgWords();
   const uint32_t hide = words.cursorHide;
-  for (const WaitIconStandIn& w : sc.WaitIcons) {
-    if (!w.waitIconShown) continue;
-    if (((hide >> 8) & 0xFF) == 0 && words.msgHide == 0 && sheetsExist())
-      prepare(cursorOfState(1 + w.waitIconState), w.waitIconX, w.waitIconY, list, count);
-    break;  // only the first waiting window is looked at
-  }
+  if (words.waitIconShown && ((hide >> 8) & 0xFF) == 0 && words.msgHide == 0 && sheetsExist())
+    prepare(cursorOfState(1 + words.waitIconState), words.waitIconX, words.waitIconY, list, count);
   if (Cursor.CursorHandle) {
     updateSystemCursor();
   } else if ((Cursor.CursorForced || (Cursor.CursorWanted && (hide & 0xFF) == 0 && (words.msgHide & 0xFF) == 0)) &&

@@ -4,7 +4,7 @@
 
 #include "host/rect.h"
 
-enum : int32_t { SOFT_CURSORS = 8, SOFT_CURSOR_WINDOWS = 32 };
+enum : int32_t { SOFT_CURSORS = 8 };
 enum : uint32_t { CURSOR_COLORKEY = 0xFF00FF00u };
 
 // What lay under one drawn cursor: saveSurface 0 means no record.
@@ -20,33 +20,30 @@ struct SoftCursorAnim {
   int32_t frame = 0;
 };
 
-// Stand-in for the wait-icon fields of the message windows until they land.
-struct WaitIconStandIn {
-  int32_t waitIconShown = 0;
-  int32_t waitIconX = 0, waitIconY = 0;
-  int32_t waitIconState = 0;
-};
-
 struct SoftCursorState {
   SoftCursorSave Saves[SOFT_CURSORS];
   SoftCursorAnim Anim[SOFT_CURSORS];
   int32_t ImageSurface[SOFT_CURSORS] = {};
   Rect ImageRect[SOFT_CURSORS];
   int32_t SoftCursorShown = 0;
-  WaitIconStandIn WaitIcons[SOFT_CURSOR_WINDOWS];
   void reset() { *this = SoftCursorState{}; }
 };
 extern SoftCursorState SoftCursors;
 
-// The message windows' words that hide the pointer and the wait icon.
-struct CursorHideWords {
+// What the message windows tell the cursors: the words that hide the pointer and the wait icon,
+// and the wait icon of the first window that shows one (waitIconShown 0 when none does).
+struct CursorMsgWords {
   uint32_t cursorHide = 0;
   int32_t msgHide = 0;
+  int32_t waitIconShown = 0;
+  int32_t waitIconX = 0, waitIconY = 0;
+  int32_t waitIconState = 0;
 };
 
 // Hooks to the layers above, installed at start-up: the system cursor's update (the shell) and
-// the message windows' hide words (text). Unset, no system cursor is updated and nothing hides.
+// the message windows' words (text). Unset, no system cursor is updated, nothing hides and no
+// wait icon is drawn.
 extern void (*DRWsystemCursorHook)(int force);
-extern CursorHideWords (*DRWcursorHideHook)();
+extern CursorMsgWords (*DRWcursorMsgHook)();
 
 // DRWdrawCursors is declared with the compositor (render/compositor.h).

@@ -23,6 +23,7 @@ struct MouseState {
   uint32_t buttons = 0;  // bit 0 left, 1 right, 2 middle, 3 X1, 4 X2
   int32_t clientX = 0, clientY = 0;
   int32_t screenX = 0, screenY = 0;
+  int32_t outside = 0;  // outside the window where the system does not say: the last place kept
 };
 
 struct RepeatCounter {
@@ -57,6 +58,7 @@ struct InputState {
   uint32_t FastPrevHeld = 0, SlowPrevHeld = 0;
   int32_t MousePos[2] = {0, 0};
   int32_t PrevMousePos[2] = {0, 0};
+  int32_t MouseOutside = 0;  // MousePos is the last known place of a pointer gone from the window
   int32_t KeyboardPointer = 0;
 
   void reset() { *this = InputState{}; }

@@ -166,7 +166,7 @@ void pollMouseButtons() {
 
 void pollMousePosition() {
   int32_t x = 0, y = 0;
-  HOSTmousePosition(x, y);
+  Input.Mouse.outside = HOSTmousePosition(x, y) ? 0 : 1;
   clampToClip(x, y);
   Input.Mouse.clientX = Input.Mouse.screenX = x;
   Input.Mouse.clientY = Input.Mouse.screenY = y;
@@ -375,7 +375,18 @@ uint32_t mouseRepeatStep(RepeatCounter& c, uint32_t held) {
   return repeat;
 }
 
-bool outsideScreen(const int32_t* pos) { return pos[0] < 0 || pos[0] > 799 || pos[1] < 0 || pos[1] > 599; }
+// A pointer outside the window at a place the system does not tell counts as off the screen.
+bool pointerOffScreen() {
+  const int32_t* pos = Input.MousePos;
+  return Input.MouseOutside || pos[0] < 0 || pos[0] > 799 || pos[1] < 0 || pos[1] > 599;
+}
+
+// The system's key state of a virtual key: VK_RETURN stands for both Enter keys.
+uint32_t asyncKeyState(uint32_t vk) {
+  uint32_t state = HOSTasyncKeyState(DikFromVk[vk]);
+  if (vk == 0x0D) state |= HOSTasyncKeyState(0x9C);
+  return state;
+}
 
 void applyFilter() {
   InputState& in = Input;
@@ -446,6 +457,7 @@ void keyboardPointer() {
   INPplaceMouse(x, y);
   in.MousePos[0] = x;
   in.MousePos[1] = y;
+  in.MouseOutside = 0;
 }
 
 }  // namespace
@@ -456,7 +468,7 @@ uint32_t INPbuttonsReleased(int32_t set) { return buttonsOf(Input.KeyReleased, s
 
 uint32_t INPbuttonsAsync(int32_t, uint32_t mask, uint32_t query) {
   const InputState& in = Input;
-  if (outsideScreen(in.MousePos)) return 0;
+  if (pointerOffScreen()) return 0;
   uint32_t result = 0;
   for (int b = 0; b < BUTTON_COUNT; ++b) {
     if (!(mask & (1u << b))) continue;
@@ -469,7 +481,7 @@ uint32_t INPbuttonsAsync(int32_t, uint32_t mask, uint32_t query) {
       } else if (key >= KEY_MOUSE_BUTTONS && key < KEY_MOUSE_BUTTONS + 5) {
         down = (HOSTasyncMouseState(kMouseBits[key - KEY_MOUSE_BUTTONS]) & query) != 0;
       } else if (vk != 0) {
-        down = (HOSTasyncKeyState(DikFromVk[vk]) & query) != 0;
+        down = (asyncKeyState(vk) & query) != 0;
       }
       if (down) result |= 1u << b;
     }
@@ -534,6 +546,7 @@ void INPupdate() {
   in.PrevMousePos[1] = in.MousePos[1];
   in.MousePos[0] = App.FullScreen ? mouse.screenX : mouse.clientX;
   in.MousePos[1] = App.FullScreen ? mouse.screenY : mouse.clientY;
+  in.MouseOutside = mouse.outside;
   keyboardPointer();
-  if (outsideScreen(in.MousePos)) INPclearButtons(1, 1);
+  if (pointerOffScreen()) INPclearButtons(1, 1);
 }

@@ -2,6 +2,7 @@
 // word, smooth text, the settings exchange, and edits of text rectangles, faces and voices.
 #include "text/msg_commands.h"
 
+#include "render/soft_cursor.h"
 #include "script/register_file.h"
 #include "script/command_api.h"
 #include "script/engine_flags.h"
@@ -210,7 +211,8 @@ void TXTcmdMsgHideReset(ArgCursor*) {
   MsgHide.MsgShowRequest = 0;
   MsgKeys.MsgHideState = 0;
   MsgKeys.CursorHideFlag = 0;
-  // The software pointer's shown flag belongs to the compositor, which clears it itself.
+  // Forgetting the drawn cursor spares the full redraw its disappearance would ask for.
+  SoftCursors.SoftCursorShown = 0;
 }
 
 void TXTcmdCurHideGet(ArgCursor* cursor) {

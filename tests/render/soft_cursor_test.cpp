@@ -11,8 +11,11 @@
 #include "render/soft_cursor.h"
 #include "shell/cursor.h"
 #include "shell/frame.h"
+#include "script/interpreter.h"
 #include "shell/input.h"
+#include "support/script_image.h"
 #include "text/msg_keys.h"
+#include "text/msg_window.h"
 
 namespace {
 
@@ -56,6 +59,14 @@ class SoftCursor : public ::testing::Test {
                 int32_t duration, int32_t skip) {
     const int32_t row[8] = {duration, skip, sx, sy, w, h, hx, hy};
     std::memcpy(Cursor.CursorFrameTable[n][f], row, sizeof row);
+  }
+  // A message window's wait icon as a page wait leaves it.
+  static void waitIcon(int32_t window, int32_t x, int32_t y, int32_t state) {
+    MsgWindow& w = ::Text.MsgWindowTable[window];
+    w.waitIconShown = 1;
+    w.waitIconX = x;
+    w.waitIconY = y;
+    w.waitIconState = state;
   }
   void pointerAt(int32_t x, int32_t y) {
     Input.MousePos[0] = x;
@@ -157,8 +168,8 @@ TEST_F(SoftCursor, FramesWithoutDurationNeverHang) {
 
 TEST_F(SoftCursor, HidingWordsAndTheWaitIcon) {
   Cursor.CursorOfState[2] = 1;  // wait state 1 shows cursor 1
-  SoftCursors.WaitIcons[3] = WaitIconStandIn{1, 50, 40, 1};
-  SoftCursors.WaitIcons[5] = WaitIconStandIn{1, 20, 20, 0};
+  waitIcon(3, 50, 40, 1);
+  waitIcon(5, 20, 20, 0);
   pointerAt(10, 10);
   EXPECT_EQ(frame(), 1);
   ASSERT_EQ(Compositor.DirtyRectCount, 2);  // the first waiting window's icon, then the pointer
@@ -193,10 +204,43 @@ TEST_F(SoftCursor, HidingWordsAndTheWaitIcon) {
   EXPECT_EQ(snapshot(SURF_BACK), original);
 }
 
+TEST_F(SoftCursor, PageWaitShowsTheWaitIconUntilThePageTurns) {
+  TESTstartScripts();
+  Cursor.reset();
+  Cursor.CursorWanted = 0;  // the wait icon alone
+  ImageWriter w;
+  // Cursor 2 is the wait icon of state 0: the 6x5 image at (8, 0), hot spot (1, 1).
+  w.label("start")
+      .stmt("CurCtrl", {Int(0), Int(259), Int(2), Int(0), Int(8), Int(0), Int(6), Int(5), Int(1), Int(1), Int(100),
+                        Int(0)})
+      .stmt("CurCtrl", {Int(0), Int(515), Int(1), Int(2)})
+      .stmt("TSet", {Int(10), Int(0), Int(0), Int(0), Int(0), Int(0), Int(0), Int(0)})
+      .stmt("{", {Int(10)})
+      .stmt("\\WaitPos(", {Int(0), Int(30), Int(20)})
+      .stmt("\\p", {})
+      .stmt("}", {})
+      .stmt("Wait", {Int(100000)});
+  TESTaddScript("page", w.build());
+  ASSERT_TRUE(TESTstartMain("page.gks"));
+  SCRrunFrame();
+  ASSERT_EQ(frame(), 1);
+  ASSERT_EQ(Compositor.DirtyRectCount, 1);
+  EXPECT_TRUE(sameRect(Compositor.DirtyRectList[0], Rect{29, 19, 35, 24}));
+  for (int32_t y = 0; y < 5; ++y)
+    for (int32_t x = 0; x < 6; ++x) EXPECT_EQ(pixel(SURF_BACK, 29 + x, 19 + y), pixel(SURF_CURSOR, 8 + x, y));
+
+  SCRrunFrame();  // no key: the page still waits
+  EXPECT_EQ(frame(), 1);
+  Input.BtnRepeatSlow = MsgKeys.MsgKeyMasks[MSGKEY_ADVANCE];
+  SCRrunFrame();
+  EXPECT_EQ(frame(), 0);
+  EXPECT_EQ(snapshot(SURF_BACK), original);
+}
+
 TEST_F(SoftCursor, WindowsCursorLeavesOnlyTheWaitIcon) {
   INPloadCursor("_arrow_");
   ASSERT_NE(Cursor.CursorHandle, 0);
-  SoftCursors.WaitIcons[0] = WaitIconStandIn{1, 30, 30, 0};
+  waitIcon(0, 30, 30, 0);
   pointerAt(10, 10);
   EXPECT_EQ(frame(), 1);
   EXPECT_NE(SoftCursors.Saves[0].saveSurface, 0);  // cursor 0 is the wait icon's here

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint8_t DIK_RETURN = 0x1C, DIK_X = 0x2D, DIK_UP = 0xC8, DIK_E = 0x12, DIK_LCONTROL = 0x1D,
+constexpr uint8_t DIK_RETURN = 0x1C, DIK_NUMPADENTER = 0x9C, DIK_X = 0x2D, DIK_UP = 0xC8, DIK_E = 0x12, DIK_LCONTROL = 0x1D,
                   DIK_RIGHT = 0xCD;
 constexpr uint32_t bit(int n) { return 1u << n; }
 
@@ -95,6 +95,53 @@ TEST_F(InputTick, PointerOutsideTheScreenDiscardsButtons) {
   HOSTinputMouseMove(799, 599);
   INPupdate();
   EXPECT_NE(Input.BtnHeld, 0u);
+}
+
+TEST_F(InputTick, PointerOutsideTheWindowKeepsOrFollowsItsPlace) {
+  HOSTinputKey(DIK_RETURN, true);
+  HOSTinputMouseMove(300, 200);
+  INPupdate();
+  ASSERT_NE(Input.BtnHeld, 0u);
+  struct Step {
+    const char* what;
+    void (*event)();
+    int32_t x, y;
+    bool buttons;
+  };
+  const Step steps[] = {
+      // With no desktop pointer to read, the last place stays and the pointer counts as outside.
+      {"left, place unknown", [] { HOSTinputMouseLeave(); }, 300, 200, false},
+      {"followed outside", [] { HOSTinputMouseOutside(-40, 250); }, -40, 250, false},
+      {"followed below", [] { HOSTinputMouseOutside(420, 731); }, 420, 731, false},
+      {"back inside", [] { HOSTinputMouseMove(310, 210); }, 310, 210, true},
+  };
+  for (const Step& s : steps) {
+    s.event();
+    INPupdate();
+    EXPECT_EQ(Input.MousePos[0], s.x) << s.what;
+    EXPECT_EQ(Input.MousePos[1], s.y) << s.what;
+    EXPECT_EQ(Input.BtnHeld != 0, s.buttons) << s.what;
+    EXPECT_EQ(INPbuttonsAsync(0, 0xFFFFFFFFu, 0x8001) != 0, s.buttons) << s.what;
+  }
+}
+
+TEST_F(InputTick, EitherEnterKeyCancelsSkipAndAutoThroughTheAsyncQuery) {
+  // The default cancel masks hold button 4, bound to both Enter keys.
+  struct Case {
+    uint8_t dik;
+    uint32_t mode, cancel;
+  };
+  const Case cases[] = {{DIK_RETURN, ENG_SKIP_MODE, ENG_SKIP_CANCEL},
+                        {DIK_NUMPADENTER, ENG_SKIP_MODE, ENG_SKIP_CANCEL},
+                        {DIK_NUMPADENTER, ENG_AUTO_MODE, ENG_AUTO_CANCEL}};
+  for (const Case& c : cases) {
+    SetUp();
+    Engine.EngineFlags = c.mode;
+    INPupdate();
+    HOSTinputKey(c.dik, true);
+    INPupdate();
+    EXPECT_EQ(Engine.EngineFlags & c.cancel, c.cancel) << int(c.dik);
+  }
 }
 
 TEST_F(InputTick, WheelLastsOneTick) {

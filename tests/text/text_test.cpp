@@ -17,6 +17,8 @@
 #include "platform/display/picture.h"
 #include "platform/display/surface.h"
 #include "render/kernels/kernels.h"
+#include "render/soft_cursor.h"
+#include "script/engine_flags.h"
 #include "script/interpreter.h"
 #include "shell/input.h"
 #include "support/script_image.h"
@@ -450,6 +452,25 @@ TEST_F(Text, HideListShowStacksAndOps) {
   int32_t u = 7;
   TXTapplyOp(35, u, 0);
   EXPECT_EQ(u, 7);
+}
+
+TEST_F(Text, HideResetClearsTheHidingAndTheDrawnCursorAlsoInAReplay) {
+  SCRallocCell(20)->visible = 1;
+  run(TXTcmdMsgCSet, {I(20), I(0)});
+  MsgHide.MsgHideRequest = MsgHide.MsgShowRequest = 1;
+  MsgKeys.MsgHideState = 2;
+  MsgKeys.CursorHideFlag = 0x808001;
+  SoftCursors.SoftCursorShown = 1;
+  Interp.CurThreadCell = Interp.ReplayThread = SCRcell(CELL_MAIN_SCRIPT);
+  Engine.EngineFlags |= ENG_REPLAY;
+  run(TXTcmdMsgHideReset, {});
+  Engine.EngineFlags &= ~uint32_t(ENG_REPLAY);
+  EXPECT_EQ(MsgHide.MsgHideCount, 0);
+  EXPECT_EQ(MsgHide.MsgHideRequest | MsgHide.MsgShowRequest, 0);
+  EXPECT_EQ(MsgKeys.MsgHideState, 0);
+  EXPECT_EQ(MsgKeys.CursorHideFlag, 0u);
+  EXPECT_EQ(SoftCursors.SoftCursorShown, 0);
+  SoftCursors.reset();
 }
 
 TEST_F(Text, SmoothSettingLocksTheScaleAtTheNextClear) {
