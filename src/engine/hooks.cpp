@@ -22,7 +22,6 @@
 #include "sound/sound.h"
 #include "sound/sound_commands.h"
 #include "text/fonts.h"
-#include "text/msg_keys.h"
 #include "text/msg_window.h"
 #include "text/text_hooks.h"
 
@@ -51,7 +50,7 @@ void freeFonts() {
 
 // Only the first window whose icon is shown counts, even when its icon is hidden.
 CursorMsgWords cursorMsgWords() {
-  CursorMsgWords words{MsgKeys.CursorHideFlag, MsgKeys.MsgHideState};
+  CursorMsgWords words;
   for (const MsgWindow& w : Text.MsgWindowTable)
     if (w.waitIconShown) {
       words.waitIconShown = 1;

@@ -6,6 +6,7 @@
 #include "render/compositor.h"
 #include "render/kernels/kernels.h"
 #include "render/cursor_state.h"
+#include "script/engine_flags.h"
 #include "script/frame_state.h"
 #include "script/input_state.h"
 
@@ -113,12 +114,12 @@ int DRWdrawCursors(uint32_t flags) {
   Prepared list[2];
   int count = 0;
   const CursorMsgWords words = msgWords();
-  const uint32_t hide = words.cursorHide;
-  if (words.waitIconShown && ((hide >> 8) & 0xFF) == 0 && words.msgHide == 0 && sheetsExist())
+  const uint32_t hide = Engine.CursorHideFlag;
+  if (words.waitIconShown && ((hide >> 8) & 0xFF) == 0 && Engine.MsgHideState == 0 && sheetsExist())
     prepare(cursorOfState(1 + words.waitIconState), words.waitIconX, words.waitIconY, list, count);
   if (Cursor.CursorHandle) {
     updateSystemCursor();
-  } else if ((Cursor.CursorForced || (Cursor.CursorWanted && (hide & 0xFF) == 0 && (words.msgHide & 0xFF) == 0)) &&
+  } else if ((Cursor.CursorForced || (Cursor.CursorWanted && (hide & 0xFF) == 0 && (Engine.MsgHideState & 0xFF) == 0)) &&
              sheetsExist()) {
     prepare(cursorOfState(0), Input.MousePos[0], Input.MousePos[1], list, count);
   }

@@ -30,11 +30,9 @@ struct SoftCursorState {
 };
 extern SoftCursorState SoftCursors;
 
-// What the message windows tell the cursors: the words that hide the pointer and the wait icon,
-// and the wait icon of the first window that shows one (waitIconShown 0 when none does).
+// What the message windows tell the cursors: the wait icon of the first window that shows one
+// (waitIconShown 0 when none does). Their hide words are engine flags.
 struct CursorMsgWords {
-  uint32_t cursorHide = 0;
-  int32_t msgHide = 0;
   int32_t waitIconShown = 0;
   int32_t waitIconX = 0, waitIconY = 0;
   int32_t waitIconState = 0;

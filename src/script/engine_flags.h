@@ -28,6 +28,11 @@ struct EngineFlagsState {
   // Set while the shell lets the engine run (its window is up and not being torn down); the
   // frame step and the script step do nothing without it.
   int32_t ProcessingEnabled = 0;
+  // The message windows' hide words, which the cursors and the input layer obey too: bytes 0,
+  // 1 and 2 of CursorHideFlag hide the pointer, the wait icon and the key toggles; MsgHideState
+  // is nonzero while the windows are hidden.
+  uint32_t CursorHideFlag = 0;
+  int32_t MsgHideState = 0;
   void reset() { *this = EngineFlagsState{}; }
 };
 extern EngineFlagsState Engine;

@@ -10,7 +10,7 @@
 #include "host/codepage.h"
 #include "host/diag.h"
 #include "platform/files/paths.h"
-#include "text/msg_keys.h"
+#include "script/engine_flags.h"
 
 namespace {
 
@@ -108,8 +108,8 @@ void INPloadCursor(const char* name) {
 void INPupdateCursor(int force) {
   // The pointer over the window's frame is the window manager's: the engine never sees it there.
   const int32_t overFrame = 0;
-  const int32_t shown = (Cursor.CursorForced || (Cursor.CursorWanted && (MsgKeys.CursorHideFlag & 0xFF) == 0 &&
-                                                 MsgKeys.MsgHideState == 0)) &&
+  const int32_t shown = (Cursor.CursorForced || (Cursor.CursorWanted && (Engine.CursorHideFlag & 0xFF) == 0 &&
+                                                 Engine.MsgHideState == 0)) &&
                                 Cursor.CursorHandle
                             ? 1
                             : 0;

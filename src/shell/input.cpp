@@ -409,7 +409,7 @@ void skipAndAutoKeys() {
   const uint32_t opt = MsgKeys.MsgKeyOptions;
   const uint32_t SK = MsgKeys.MsgKeyMasks[MSGKEY_SKIP_TOGGLE], SC = MsgKeys.MsgKeyMasks[MSGKEY_SKIP_CANCEL];
   const uint32_t AK = MsgKeys.MsgKeyMasks[MSGKEY_AUTO_TOGGLE], AC = MsgKeys.MsgKeyMasks[MSGKEY_AUTO_CANCEL];
-  const bool toggles = ((MsgKeys.CursorHideFlag >> 16) & 0xFF) == 0 && MsgKeys.MsgHideState == 0;
+  const bool toggles = ((Engine.CursorHideFlag >> 16) & 0xFF) == 0 && Engine.MsgHideState == 0;
   const uint32_t heldOrReleased = in.BtnHeld | in.BtnReleased;
   const bool reg150 = REGget(150) == 0;
 

@@ -196,20 +196,20 @@ void TXTcodeP(ArgCursor*) {
   }
   const bool obeysHiding = !(w.windowFlags & MSGWIN_NO_HIDE);
   if (MsgHide.MsgHideCount > 0 && obeysHiding) {
-    if (MsgKeys.MsgHideState != 0 && MsgHide.MsgShowRequest) {
+    if (Engine.MsgHideState != 0 && MsgHide.MsgShowRequest) {
       TXTshowWindows();
       w.waitKeyState = 0;
       SCRstepWait();
       return;
     }
-    if (MsgKeys.MsgHideState == 0 && MsgHide.MsgHideRequest) {
+    if (Engine.MsgHideState == 0 && MsgHide.MsgHideRequest) {
       TXThideWindows();
       w.waitKeyState = 1;
       SCRstepWait();
       return;
     }
   }
-  if (((MsgKeys.CursorHideFlag & 0x00FF0000u) || MsgKeys.MsgHideState != 0) && obeysHiding) {
+  if (((Engine.CursorHideFlag & 0x00FF0000u) || Engine.MsgHideState != 0) && obeysHiding) {
     w.waitKeyState = 1;
     SCRstepWait();
     return;

@@ -64,7 +64,7 @@ void TXThideWindows() {
     c->visible = 0;
     c->changed = 1;
   }
-  MsgKeys.MsgHideState = request;
+  Engine.MsgHideState = request;
   MsgHide.SavedTextScaleLock = TXTscaleLock();
   MsgHide.MsgHideRequest = 0;
   Frame.FullRedrawRequest = 1;
@@ -86,7 +86,7 @@ void TXTshowWindows() {
     c->changed = 1;
   }
   MsgHide.MsgShowRequest = 0;
-  MsgKeys.MsgHideState = 0;
+  Engine.MsgHideState = 0;
   Frame.FullRedrawRequest = 1;
   TXTscaleLock() = MsgHide.SavedTextScaleLock;
 }
@@ -180,7 +180,7 @@ void TXTcmdMsgHideGet(ArgCursor* cursor) {
   int32_t reg = -1;
   SCRreadArgs(cursor, reg);
   if (SCRreplayGuard()) return;
-  REGset(reg, MsgKeys.MsgHideState);
+  REGset(reg, Engine.MsgHideState);
 }
 
 void TXTcmdMsgHideSet(ArgCursor* cursor) {
@@ -199,9 +199,9 @@ void TXTcmdMsgHideSet(ArgCursor* cursor) {
 
 void TXTcmdMsgHideUpd(ArgCursor*) {
   if (SCRreplayGuard() || MsgHide.MsgHideCount == 0) return;
-  if (MsgKeys.MsgHideState != 0 && MsgHide.MsgShowRequest)
+  if (Engine.MsgHideState != 0 && MsgHide.MsgShowRequest)
     TXTshowWindows();
-  else if (MsgKeys.MsgHideState == 0 && MsgHide.MsgHideRequest)
+  else if (Engine.MsgHideState == 0 && MsgHide.MsgHideRequest)
     TXThideWindows();
 }
 
@@ -209,8 +209,8 @@ void TXTcmdMsgHideReset(ArgCursor*) {
   MsgHide.MsgHideCount = 0;
   MsgHide.MsgHideRequest = 0;
   MsgHide.MsgShowRequest = 0;
-  MsgKeys.MsgHideState = 0;
-  MsgKeys.CursorHideFlag = 0;
+  Engine.MsgHideState = 0;
+  Engine.CursorHideFlag = 0;
   // Forgetting the drawn cursor spares the full redraw its disappearance would ask for.
   SoftCursors.SoftCursorShown = 0;
 }
@@ -219,14 +219,14 @@ void TXTcmdCurHideGet(ArgCursor* cursor) {
   int32_t reg = -1;
   SCRreadArgs(cursor, reg);
   if (SCRreplayGuard()) return;
-  REGset(reg, int32_t(MsgKeys.CursorHideFlag));
+  REGset(reg, int32_t(Engine.CursorHideFlag));
 }
 
 void TXTcmdCurHideSet(ArgCursor* cursor) {
   int32_t v = 0;
   SCRreadArgs(cursor, v);
   if (SCRreplayGuard()) return;
-  MsgKeys.CursorHideFlag = uint32_t(v);
+  Engine.CursorHideFlag = uint32_t(v);
 }
 
 void TXTcmdMsgSmooth(ArgCursor* cursor) {

@@ -14,8 +14,6 @@ enum : int32_t {
 struct MsgKeysState {
   uint32_t MsgKeyMasks[6] = {0xA010, 0xA010, 0x8000, 0xA03F, 0x2000, 0xA03F};
   uint32_t MsgKeyOptions = 0xCF;
-  uint32_t CursorHideFlag = 0;
-  int32_t MsgHideState = 0;
   void reset() { *this = MsgKeysState{}; }
 };
 extern MsgKeysState MsgKeys;

@@ -9,6 +9,7 @@
 #include "platform/display/surface.h"
 #include "render/compositor.h"
 #include "render/soft_cursor.h"
+#include "script/engine_flags.h"
 #include "shell/cursor.h"
 #include "shell/frame.h"
 #include "script/interpreter.h"
@@ -187,8 +188,8 @@ TEST_F(SoftCursor, HidingWordsAndTheWaitIcon) {
       {"windows hidden", 0, 1, 0, 0},    {"forced pointer", 0x101, 0, 1, 1},
   };
   for (const Case& c : cases) {
-    MsgKeys.CursorHideFlag = c.hide;
-    MsgKeys.MsgHideState = c.msgHide;
+    Engine.CursorHideFlag = c.hide;
+    Engine.MsgHideState = c.msgHide;
     Cursor.CursorForced = c.forced;
     frame();
     int drawn = 0;
@@ -196,8 +197,8 @@ TEST_F(SoftCursor, HidingWordsAndTheWaitIcon) {
     EXPECT_EQ(drawn, c.expectedRects) << c.what;
   }
   // The first window with the flag is hidden by byte 1: no later window is tried.
-  MsgKeys.CursorHideFlag = 0x100;
-  MsgKeys.MsgHideState = 0;
+  Engine.CursorHideFlag = 0x100;
+  Engine.MsgHideState = 0;
   Cursor.CursorForced = 0;
   Cursor.CursorWanted = 0;
   EXPECT_EQ(frame(), 0);

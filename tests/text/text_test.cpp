@@ -420,18 +420,18 @@ TEST_F(Text, HideListShowStacksAndOps) {
   EXPECT_EQ(MsgHide.MsgHideCount, 3);
   run(TXTcmdMsgHideSet, {I(129)});
   run(TXTcmdMsgHideUpd, {});
-  EXPECT_EQ(MsgKeys.MsgHideState, 2);
+  EXPECT_EQ(Engine.MsgHideState, 2);
   EXPECT_EQ(SCRcell(20)->visible, 0);
   EXPECT_EQ(SCRcell(20)->showDepth, 0);
   run(TXTcmdMsgHideSet, {I(128)});
   run(TXTcmdMsgHideUpd, {});
-  EXPECT_EQ(MsgKeys.MsgHideState, 0);
+  EXPECT_EQ(Engine.MsgHideState, 0);
   EXPECT_EQ(SCRcell(20)->visible, 0);  // mode -1, no saved state: stays hidden
   EXPECT_EQ(SCRcell(21)->visible, 1);
   EXPECT_EQ(SCRcell(22)->visible, 0);
   // Three saved states at most.
   for (int i = 0; i < 4; ++i) {
-    MsgKeys.MsgHideState = 0;
+    Engine.MsgHideState = 0;
     run(TXTcmdMsgHideSet, {I(1)});
     run(TXTcmdMsgHideUpd, {});
   }
@@ -458,8 +458,8 @@ TEST_F(Text, HideResetClearsTheHidingAndTheDrawnCursorAlsoInAReplay) {
   SCRallocCell(20)->visible = 1;
   run(TXTcmdMsgCSet, {I(20), I(0)});
   MsgHide.MsgHideRequest = MsgHide.MsgShowRequest = 1;
-  MsgKeys.MsgHideState = 2;
-  MsgKeys.CursorHideFlag = 0x808001;
+  Engine.MsgHideState = 2;
+  Engine.CursorHideFlag = 0x808001;
   SoftCursors.SoftCursorShown = 1;
   Interp.CurThreadCell = Interp.ReplayThread = SCRcell(CELL_MAIN_SCRIPT);
   Engine.EngineFlags |= ENG_REPLAY;
@@ -467,8 +467,8 @@ TEST_F(Text, HideResetClearsTheHidingAndTheDrawnCursorAlsoInAReplay) {
   Engine.EngineFlags &= ~uint32_t(ENG_REPLAY);
   EXPECT_EQ(MsgHide.MsgHideCount, 0);
   EXPECT_EQ(MsgHide.MsgHideRequest | MsgHide.MsgShowRequest, 0);
-  EXPECT_EQ(MsgKeys.MsgHideState, 0);
-  EXPECT_EQ(MsgKeys.CursorHideFlag, 0u);
+  EXPECT_EQ(Engine.MsgHideState, 0);
+  EXPECT_EQ(Engine.CursorHideFlag, 0u);
   EXPECT_EQ(SoftCursors.SoftCursorShown, 0);
   SoftCursors.reset();
 }
