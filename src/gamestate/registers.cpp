@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/codepage.h"
+#include "host/divide.h"
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
 #include "platform/files/resolve.h"
@@ -22,18 +23,6 @@ constexpr int32_t kTableBytes = REG_COUNT * 4;
 int32_t truncInt(long double v) {
   if (!(v > -2147483649.0L && v < 2147483648.0L)) return INT32_MIN;
   return static_cast<int32_t>(v);
-}
-
-// Division and remainder never trap: by zero they give the dividend; INT_MIN / -1 stays INT_MIN.
-int32_t divSigned(int32_t a, int32_t b) {
-  if (b == 0) return a;
-  if (a == INT32_MIN && b == -1) return INT32_MIN;
-  return a / b;
-}
-int32_t remSigned(int32_t a, int32_t b) {
-  if (b == 0) return a;
-  if (b == -1) return 0;
-  return a % b;
 }
 
 }  // namespace
@@ -365,7 +354,7 @@ void REGcmdRegCalc(ArgCursor* cursor) {
         ri = op == 16 ? static_cast<int32_t>(a + b)
              : op == 17 ? static_cast<int32_t>(a - b)
              : op == 18 ? static_cast<int32_t>(a * b)
-                        : divSigned(tw, uw);
+                        : HOSTdivide(tw, uw);
       } else {
         long double r = op == 16 ? tl + ul : op == 17 ? tl - ul : op == 18 ? tl * ul : (ul == 0 ? tl : tl / ul);
         if (dstFloat) {
@@ -376,13 +365,13 @@ void REGcmdRegCalc(ArgCursor* cursor) {
         }
       }
       break;
-    case 20: ri = remSigned(ti, ui); break;
+    case 20: ri = HOSTremainder(ti, ui); break;
     case 34:
       ri = static_cast<int32_t>(static_cast<uint32_t>(ti) * static_cast<uint32_t>(ui));
       isUnsigned = true;
       break;
     case 35:
-      ri = ui == 0 ? ti : static_cast<int32_t>(static_cast<uint32_t>(ti) / static_cast<uint32_t>(ui));
+      ri = HOSTdivideUnsigned(ti, ui);
       isUnsigned = true;
       break;
     case 128: {

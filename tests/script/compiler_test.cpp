@@ -127,6 +127,8 @@ TEST(Compiler, SourcesCompileToTheseImages) {
        {"", {}, {}, {N(1), C(306, 1), E()}}},  // ((6&3)|(8^1)) && 2 = 11 && 2 = 1; 1 || 0 = 1
       {"shifts and remainder", "RegSet 1 << 33 >> 1 -7 % 2",
        {"", {}, {}, {N(2), C(306, 1), E()}}},  // no negative numbers: (1 << 33) >> (1 - 7 % 2) = 2 >> 0
+      {"division folds by the run-time rule", "RegSet 7 / 0, -7 % 0, 0x80000000 / -1, 0x80000000 % -1",
+       {"", {}, {}, {N(7), N(-7), N(INT32_MIN), N(0), C(306, 4), E()}}},
       {"register reference is not folded further", "@1 + 2", {"", {}, {}, {RG(1), N(2), C(19, 1), E()}}},
       {"local reference and index", "@@3 = @10[2]", {"", {}, {}, {LC(3), RG(12), C(34, 1), E()}}},
       {"chained assignment", "@5 = @6 = 3",
