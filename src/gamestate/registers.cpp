@@ -1,6 +1,7 @@
 // The register commands, and the data-file load into registers.
 #include "gamestate/registers.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -215,23 +216,29 @@ void REGcmdRegPrintf(ArgCursor* cursor) {
   REGstoreText(reg, count, out.c_str(), out.size() + 1);
 }
 
+namespace {
+
+// The steps k of a run of count registers from start that land inside the table: a count is
+// the script's, so only those are visited.
+int64_t firstInTable(int32_t start) { return std::max<int64_t>(0, -int64_t(start)); }
+int64_t endInTable(int32_t start, int32_t count) { return std::min<int64_t>(count, REG_COUNT - int64_t(start)); }
+
+}  // namespace
+
 void REGcmdRegCopy(ArgCursor* cursor) {
   int32_t dst = 0, src = 0, count = 0;
   SCRreadArgs(cursor, dst, src, count);
-  for (int64_t k = 0; k < count; ++k) {
-    const int64_t s = src + k, d = dst + k;
-    if (s < 0 || s >= REG_COUNT || d < 0 || d >= REG_COUNT) continue;
-    Registers.RegisterFile[d] = Registers.RegisterFile[s];
-  }
+  // Ascending, one at a time: an overlapping copy upwards repeats the first words.
+  const int64_t first = std::max(firstInTable(dst), firstInTable(src));
+  const int64_t end = std::min(endInTable(dst, count), endInTable(src, count));
+  for (int64_t k = first; k < end; ++k) Registers.RegisterFile[dst + k] = Registers.RegisterFile[src + k];
 }
 
 void REGcmdRegFill(ArgCursor* cursor) {
   int32_t dst = 0, count = 0, value = 0;
   SCRreadArgs(cursor, dst, count, value);
-  for (int64_t k = 0; k < count; ++k) {
-    const int64_t d = dst + k;
-    if (d >= 0 && d < REG_COUNT) Registers.RegisterFile[d] = value;
-  }
+  const int64_t end = endInTable(dst, count);
+  for (int64_t k = firstInTable(dst); k < end; ++k) Registers.RegisterFile[dst + k] = value;
 }
 
 void REGcmdRegStrLen(ArgCursor* cursor) {
