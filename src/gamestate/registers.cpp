@@ -66,8 +66,7 @@ void REGformatNumber(char* out, size_t capacity, int32_t value, int32_t fullWidt
   if (negative) digits[n++] = '-';
   std::string text(digits, digits + n);
   text.assign(text.rbegin(), text.rend());
-  int32_t w = width > 0 ? width : -width;
-  if (w > field) w = field;
+  const int32_t w = static_cast<int32_t>(std::min<int64_t>(width > 0 ? width : -int64_t(width), field));
   if (w > 0) {
     if (static_cast<int32_t>(text.size()) > w) text = text.substr(text.size() - static_cast<size_t>(w));
     else text.insert(0, static_cast<size_t>(w) - text.size(), width > 0 ? ' ' : '0');

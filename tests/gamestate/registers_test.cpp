@@ -83,6 +83,12 @@ TEST_F(RegisterCommands, SetNumFormats) {
     REGformatNumber(out, sizeof out, c.value, c.fullWidth, c.width, c.radix, c.isSigned);
     EXPECT_STREQ(out, c.text) << c.value << " width " << c.width;
   }
+  // Fields wider than the buffer are its 67 characters.
+  char out[68];
+  REGformatNumber(out, sizeof out, 5, 0, INT32_MIN, 10, 1);
+  EXPECT_EQ(std::string(out), std::string(66, '0') + "5");
+  REGformatNumber(out, sizeof out, 5, 0, INT32_MAX, 10, 1);
+  EXPECT_EQ(std::string(out), std::string(66, ' ') + "5");
   run("RegSetNum", {Int(40), Int(4), Int(1), Int(3), Int(10), Int(0), Int(7)});
   const uint8_t expected[] = {0x81, 0x40, 0x81, 0x40, 0x82, 0x56, 0, 0};
   for (int k = 0; k < 8; ++k) EXPECT_EQ(byte(40 + k / 4, k % 4), expected[k]) << k;
