@@ -250,7 +250,6 @@ void REGcmdRegStrLen(ArgCursor* cursor) {
 void REGcmdRegStrCut(ArgCursor* cursor) {
   int32_t dst = 0, count = 0, src = -1, mode = 0, start = 0, length = 0;
   SCRreadArgs(cursor, dst, count, src, mode, start, length);
-  if (count < 1) return;
   static char text[kTableBytes + 1];
   if (!REGreadText(src, text, sizeof text)) text[0] = 0;
   const int64_t room = static_cast<int64_t>(count) * 4 - 1;

@@ -124,6 +124,12 @@ TEST_F(RegisterCommands, CopyFillAndCut) {
   EXPECT_EQ(text(210), "xy");
   run("RegStrCut", {Int(210), Int(1), Int(200), Int(0), Int(2), Int(9)});
   EXPECT_EQ(text(210), "xyz");
+  // No room at all: only the terminator, in the first byte.
+  for (int32_t count : {0, -5}) {
+    REGset(210, -1);
+    run("RegStrCut", {Int(210), Int(count), Int(200), Int(0), Int(0), Int(9)});
+    EXPECT_EQ(REGget(210), int32_t(0xFFFFFF00u)) << count;
+  }
 }
 
 // Four text bytes as the register that stores them.
