@@ -1,16 +1,16 @@
-// A compiled start-up script shows a loaded picture in cells of different blends, tone and
+// A start-up script compiled from source shows a loaded picture in cells of different blends, tone and
 // scale and moves one each tick; the tool's last frame shows them.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "support/script_image.h"
 
 namespace {
 
@@ -59,31 +59,39 @@ TEST(CellsEndToEnd, CellsOfEveryBlendShowAndOneMoves) {
   std::ofstream(game / "Graph" / "pic.bmp", std::ios::binary)
       .write(reinterpret_cast<const char*>(pic.data()), std::streamsize(pic.size()));
 
-  ImageWriter w;
-  w.label("start")
-      .stmt("SMake", {Int(2), Int(800), Int(600)})
-      .stmt("SFillR", {Int(2), Int(0), Int(0), Int(-1), Int(-1), Int(int32_t(0xFF000000u))})
-      .stmt("LoadPic", {Int(1), Str("pic")})
-      .stmt("CMake", {Int(0), Int(2), Int(0), Int(0), Int(800), Int(600), Int(0), Int(0), Int(0), Int(-10)})
-      .stmt("CShow", {Int(0), Int(1)})
-      .stmt("CMake", {Int(1), Int(1), Int(0), Int(0), Int(64), Int(64), Int(100), Int(100), Int(0), Int(0)})
-      .stmt("CShow", {Int(1), Int(1)})
-      .stmt("CMake", {Int(2), Int(1), Int(0), Int(0), Int(64), Int(64), Int(300), Int(100), Int(0), Int(1)})
-      .stmt("CAlphaM", {Int(2), Int(128), Int(1)})
-      .stmt("CShow", {Int(2), Int(1)})
-      .stmt("CMake", {Int(3), Int(1), Int(0), Int(0), Int(64), Int(64), Int(500), Int(100), Int(0), Int(2)})
-      .stmt("CReduct", {Int(3), Int(2), Int(1)})
-      .stmt("CShow", {Int(3), Int(1)})
-      .stmt("CMake", {Int(4), Int(1), Int(0), Int(0), Int(64), Int(64), Int(100), Int(300), Int(0), Int(3)})
-      .stmt("CTone", {Int(4), Int(128)})
-      .stmt("CShow", {Int(4), Int(1)})
-      .label("loop")
-      .stmt("CMove", {Int(1), Int(2), Int(0)})
-      .stmt("Wait", {Int(1)})
-      .stmt("Jump", {Str("loop")});
-  const std::vector<uint8_t> image = w.build();
-  std::ofstream(game / "ScrBin" / "_system.gkx", std::ios::binary)
-      .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+  // Compiled from source as a game ships it; CMove takes cell, dx and dy.
+  std::filesystem::create_directories(game / "Script");
+  std::ofstream(game / "Script" / "_system.gks") << R"(:start
+SMake 2, 800, 600
+SFillR 2, 0, 0, -1, -1, 0xFF000000
+LoadPic 1, "pic"
+CMake 0, 2, 0, 0, 800, 600, 0, 0, 0, -10
+CShow 0, 1
+CMake 1, 1, 0, 0, 64, 64, 100, 100, 0, 0
+CShow 1, 1
+CMake 2, 1, 0, 0, 64, 64, 300, 100, 0, 1
+CAlphaM 2, 128, 1
+CShow 2, 1
+CMake 3, 1, 0, 0, 64, 64, 500, 100, 0, 2
+CReduct 3, 2, 1
+CShow 3, 1
+CMake 4, 1, 0, 0, 64, 64, 100, 300, 0, 3
+CTone 4, 128
+CShow 4, 1
+:loop
+CMove 1, 2, 0
+Wait 1
+Jump "loop"
+)";
+  const std::string compile = std::string(TARVOSE_TOOL_PATH) + " compile --dir " + game.string() + " 2>&1";
+  std::string compiled;
+  if (FILE* p = popen(compile.c_str(), "r")) {
+    char buf[512];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) compiled.append(buf, n);
+    ASSERT_EQ(pclose(p), 0) << compiled;
+  }
+  ASSERT_EQ(compiled, "");
+  ASSERT_TRUE(std::filesystem::exists(game / "ScrBin" / "_system.gkx"));
 
   const std::string png = (game / "frame.png").string();
   const int st = std::system((std::string(TARVOSE_TOOL_PATH) + " run " + game.string() + " --ticks 30 --frame " +

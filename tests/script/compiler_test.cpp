@@ -193,6 +193,7 @@ TEST(Compiler, SourcesCompileToTheseImages) {
          N(2), C(121, 1, 18), E(18),                   // 11
          N(3), C(125, 1, 24), E(24),                   // 14
          N(3), C(121, 1, 33), E(33)}}},                // 17
+      {"CMove takes cell, dx and dy", "CMove 10, 3, 4", {"", {}, {}, {N(10), N(3), N(4), C(176, 3), E()}}},
       {"empty text", "", {"", {}, {}, {}}},
       {"define and incdef lines are skipped", "#define X 1\n#INCDEF y\nReturn",
        {"", {}, {}, {C(106, 0, 22), E(22)}}},
@@ -224,6 +225,7 @@ TEST(Compiler, ErrorsNameTheirLineAndLeaveLaterStatementsIntact) {
       {"Return + 1", 1, "Script Compile Error:Invalid left param num."},
       {"RegSet * 2", 1, "Script Compile Error:Undefined command or macro.[RegSet * 2]"},
       {"{0 \\Shadow(1,2)}", 1, "Script Compile Error:Invalid right param num."},
+      {"CMove 1, 2, 3, 4", 1, "Script Compile Error:Invalid right param num."},
   };
   for (const ErrorCase& c : cases) {
     std::vector<CompileError> errors;
