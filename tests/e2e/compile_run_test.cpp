@@ -225,12 +225,15 @@ TEST_F(CompileRun, TheRuntimeCompilesSourcesWithoutAnImageAndCachesThem) {
 }
 
 TEST_F(CompileRun, ErrorsAreReportedPerLineAndLeaveNoImage) {
-  write(dir / "Script" / "bad.gks", "Return\nWait 5 6\nBogus\nWait 1\n");
+  std::string tooMany = "RegSet 0";  // more operands than an image can count
+  for (int i = 1; i < 128; ++i) tooMany += ", " + std::to_string(i);
+  write(dir / "Script" / "bad.gks", "Return\nWait 5 6\nBogus\nWait 1\n" + tooMany + "\n");
   const Result c = capture(std::string(TARVOSE_TOOL_PATH) + " compile --dir " + dir.string());
   EXPECT_EQ(c.status, 1);
   const std::string shown = (dir / "Script" / "bad.gks").string();
   EXPECT_NE(c.out.find(shown + ":2: Script Compile Error:Invalid right param num.\n"), std::string::npos) << c.out;
   EXPECT_NE(c.out.find(shown + ":3: Script Compile Error:Undefined command.[Bogus]\n"), std::string::npos) << c.out;
+  EXPECT_NE(c.out.find(shown + ":5: Script Compile Error:Invalid right param num.\n"), std::string::npos) << c.out;
   EXPECT_FALSE(fs::exists(dir / "ScrBin" / "bad.gkx"));
   EXPECT_TRUE(fs::exists(dir / "ScrBin" / "_system.gkx"));  // the others get their images
 

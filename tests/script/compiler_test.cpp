@@ -246,6 +246,35 @@ TEST(Compiler, ErrorsNameTheirLineAndLeaveLaterStatementsIntact) {
   EXPECT_EQ(bad, layout(after)) << describe(bad) << "\n" << describe(layout(after));
 }
 
+// A statement of RegSet with n operands 0, 1, ...
+std::string regSet(int n) {
+  std::string s = "RegSet 0";
+  for (int i = 1; i < n; ++i) s += ", " + std::to_string(i);
+  return s;
+}
+
+TEST(Compiler, MoreOperandsThanTheStoredCountHoldsAreAnArgumentCountError) {
+  for (int n : {128, 200, 300}) {
+    std::vector<CompileError> errors;
+    const std::vector<uint8_t> image = compile("Wait 1\n" + regSet(n) + "\nRegSet 3 4", &errors);
+    ASSERT_EQ(errors.size(), 1u) << n;
+    EXPECT_EQ(errors[0].line, 2) << n;
+    EXPECT_EQ(SCRerrorLine(errors[0]), "Script Compile Error:Invalid right param num.") << n;
+    // Dropped as the other argument-count errors are; what remains loads.
+    const int32_t last = int32_t(regSet(n).size()) + 8;
+    const Expected kept{"", {}, {}, {N(1), C(115, 1), E(), N(3), N(4), C(306, 2, last), E(last)}};
+    EXPECT_EQ(image, layout(kept)) << n << "\n" << describe(image);
+    ScriptSlot slot;
+    EXPECT_TRUE(SCRparseImage(slot, image.data(), image.size())) << n;
+  }
+  std::vector<CompileError> errors;
+  const std::vector<uint8_t> image = compile(regSet(127), &errors);
+  EXPECT_TRUE(errors.empty());
+  ScriptSlot slot;
+  ASSERT_TRUE(SCRparseImage(slot, image.data(), image.size()));
+  EXPECT_EQ(slot.code[127].argCount, 127);
+}
+
 TEST(Lexer, LinesTokensAndCommandLookup) {
   char line[LINE_BUFFER_SIZE];
   int32_t kind = -1;
