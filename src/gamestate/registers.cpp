@@ -1,6 +1,7 @@
 // The register commands, and the data-file load into registers.
 #include "gamestate/registers.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "host/codepage.h"
+#include "host/divide.h"
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
 #include "platform/files/resolve.h"
@@ -22,18 +24,6 @@ constexpr int32_t kTableBytes = REG_COUNT * 4;
 int32_t truncInt(long double v) {
   if (!(v > -2147483649.0L && v < 2147483648.0L)) return INT32_MIN;
   return static_cast<int32_t>(v);
-}
-
-// Division and remainder never trap: by zero they give the dividend; INT_MIN / -1 stays INT_MIN.
-int32_t divSigned(int32_t a, int32_t b) {
-  if (b == 0) return a;
-  if (a == INT32_MIN && b == -1) return INT32_MIN;
-  return a / b;
-}
-int32_t remSigned(int32_t a, int32_t b) {
-  if (b == 0) return a;
-  if (b == -1) return 0;
-  return a % b;
 }
 
 }  // namespace
@@ -76,8 +66,7 @@ void REGformatNumber(char* out, size_t capacity, int32_t value, int32_t fullWidt
   if (negative) digits[n++] = '-';
   std::string text(digits, digits + n);
   text.assign(text.rbegin(), text.rend());
-  int32_t w = width > 0 ? width : -width;
-  if (w > field) w = field;
+  const int32_t w = static_cast<int32_t>(std::min<int64_t>(width > 0 ? width : -int64_t(width), field));
   if (w > 0) {
     if (static_cast<int32_t>(text.size()) > w) text = text.substr(text.size() - static_cast<size_t>(w));
     else text.insert(0, static_cast<size_t>(w) - text.size(), width > 0 ? ' ' : '0');
@@ -226,23 +215,29 @@ void REGcmdRegPrintf(ArgCursor* cursor) {
   REGstoreText(reg, count, out.c_str(), out.size() + 1);
 }
 
+namespace {
+
+// The steps k of a run of count registers from start that land inside the table: a count is
+// the script's, so only those are visited.
+int64_t firstInTable(int32_t start) { return std::max<int64_t>(0, -int64_t(start)); }
+int64_t endInTable(int32_t start, int32_t count) { return std::min<int64_t>(count, REG_COUNT - int64_t(start)); }
+
+}  // namespace
+
 void REGcmdRegCopy(ArgCursor* cursor) {
   int32_t dst = 0, src = 0, count = 0;
   SCRreadArgs(cursor, dst, src, count);
-  for (int64_t k = 0; k < count; ++k) {
-    const int64_t s = src + k, d = dst + k;
-    if (s < 0 || s >= REG_COUNT || d < 0 || d >= REG_COUNT) continue;
-    Registers.RegisterFile[d] = Registers.RegisterFile[s];
-  }
+  // Ascending, one at a time: an overlapping copy upwards repeats the first words.
+  const int64_t first = std::max(firstInTable(dst), firstInTable(src));
+  const int64_t end = std::min(endInTable(dst, count), endInTable(src, count));
+  for (int64_t k = first; k < end; ++k) Registers.RegisterFile[dst + k] = Registers.RegisterFile[src + k];
 }
 
 void REGcmdRegFill(ArgCursor* cursor) {
   int32_t dst = 0, count = 0, value = 0;
   SCRreadArgs(cursor, dst, count, value);
-  for (int64_t k = 0; k < count; ++k) {
-    const int64_t d = dst + k;
-    if (d >= 0 && d < REG_COUNT) Registers.RegisterFile[d] = value;
-  }
+  const int64_t end = endInTable(dst, count);
+  for (int64_t k = firstInTable(dst); k < end; ++k) Registers.RegisterFile[dst + k] = value;
 }
 
 void REGcmdRegStrLen(ArgCursor* cursor) {
@@ -255,7 +250,6 @@ void REGcmdRegStrLen(ArgCursor* cursor) {
 void REGcmdRegStrCut(ArgCursor* cursor) {
   int32_t dst = 0, count = 0, src = -1, mode = 0, start = 0, length = 0;
   SCRreadArgs(cursor, dst, count, src, mode, start, length);
-  if (count < 1) return;
   static char text[kTableBytes + 1];
   if (!REGreadText(src, text, sizeof text)) text[0] = 0;
   const int64_t room = static_cast<int64_t>(count) * 4 - 1;
@@ -365,7 +359,7 @@ void REGcmdRegCalc(ArgCursor* cursor) {
         ri = op == 16 ? static_cast<int32_t>(a + b)
              : op == 17 ? static_cast<int32_t>(a - b)
              : op == 18 ? static_cast<int32_t>(a * b)
-                        : divSigned(tw, uw);
+                        : HOSTdivide(tw, uw);
       } else {
         long double r = op == 16 ? tl + ul : op == 17 ? tl - ul : op == 18 ? tl * ul : (ul == 0 ? tl : tl / ul);
         if (dstFloat) {
@@ -376,13 +370,13 @@ void REGcmdRegCalc(ArgCursor* cursor) {
         }
       }
       break;
-    case 20: ri = remSigned(ti, ui); break;
+    case 20: ri = HOSTremainder(ti, ui); break;
     case 34:
       ri = static_cast<int32_t>(static_cast<uint32_t>(ti) * static_cast<uint32_t>(ui));
       isUnsigned = true;
       break;
     case 35:
-      ri = ui == 0 ? ti : static_cast<int32_t>(static_cast<uint32_t>(ti) / static_cast<uint32_t>(ui));
+      ri = HOSTdivideUnsigned(ti, ui);
       isUnsigned = true;
       break;
     case 128: {

@@ -541,6 +541,13 @@ uint32_t SCRtableSignature(const CommandDef* table, int32_t count) {
   return static_cast<uint32_t>(count) + ((h % 4014u) << 16);
 }
 
+int32_t SCRadmittedMaxArgs(int32_t index) {
+  if (index < 0 || index >= COMMAND_COUNT) return 0;
+  // CMove reads cell, dx and dy.
+  static const int32_t move = SCRfindCommand("CMove");
+  return index == move ? 3 : CommandTable[index].maxArgs;
+}
+
 int32_t SCRspecialToken(int32_t id) {
   static const auto map = [] {
     struct Map {

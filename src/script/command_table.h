@@ -98,6 +98,9 @@ void SCRclearCommandRegistrations();
 // h = h * 137 + signed byte over each name and the 32 bytes of fields flags..results;
 // count + ((h mod 4014) << 16).
 uint32_t SCRtableSignature(const CommandDef* table, int32_t count);
+// The most operands the compiler admits for row index: the row's maxArgs, except for a row
+// whose run function reads more than its stored count (which the signature fixes) says.
+int32_t SCRadmittedMaxArgs(int32_t index);
 // Row index by special-token id, built from the table on first use; -1 for an unused id.
 int32_t SCRspecialToken(int32_t id);
 // First row whose name is exactly name; -1 when none.

@@ -100,7 +100,8 @@ int ScriptCompiler::popOperator() {
   const CommandDef& ed = CommandTable[SCRcommandIndex(e)];
   const int32_t n = EvalStack.count - opDepth_[opCount_ - 1];
   const int32_t total = n + ed.leftArgs;
-  if (n < ed.minArgs || n > ed.maxArgs || total > EvalStack.count) {
+  // An image stores the operand count in a signed byte.
+  if (n < ed.minArgs || n > SCRadmittedMaxArgs(SCRcommandIndex(e)) || n > INT8_MAX || total > EvalStack.count) {
     if (!statementError_) error(kRightParam, false);
     statementError_ = true;
     return 0;

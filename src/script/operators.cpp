@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/divide.h"
 #include "script/register_file.h"
 #include "script/command_api.h"
 #include "script/math.h"
@@ -45,19 +46,8 @@ void SCRopNot(ArgCursor* c) { unaryOp(c, [](int32_t a) { return ~a; }); }
 void SCRopLogicalNot(ArgCursor* c) { unaryOp(c, [](int32_t a) { return a == 0 ? 1 : 0; }); }
 void SCRopNegate(ArgCursor* c) { unaryOp(c, [](int32_t a) { return s(0u - u(a)); }); }
 void SCRopMul(ArgCursor* c) { binaryOp(c, [](int32_t a, int32_t b) { return s(u(a) * u(b)); }); }
-void SCRopDiv(ArgCursor* c) {
-  binaryOp(c, [](int32_t a, int32_t b) {
-    if (b == 0) return 0;
-    if (b == -1) return s(0u - u(a));
-    return a / b;
-  });
-}
-void SCRopMod(ArgCursor* c) {
-  binaryOp(c, [](int32_t a, int32_t b) {
-    if (b == 0 || b == -1) return 0;
-    return a % b;
-  });
-}
+void SCRopDiv(ArgCursor* c) { binaryOp(c, HOSTdivide); }
+void SCRopMod(ArgCursor* c) { binaryOp(c, HOSTremainder); }
 void SCRopAdd(ArgCursor* c) { binaryOp(c, [](int32_t a, int32_t b) { return s(u(a) + u(b)); }); }
 void SCRopSub(ArgCursor* c) { binaryOp(c, [](int32_t a, int32_t b) { return s(u(a) - u(b)); }); }
 void SCRopShl(ArgCursor* c) { binaryOp(c, [](int32_t a, int32_t n) { return s(u(a) << (n & 31)); }); }

@@ -1,7 +1,9 @@
 // The script register file.
 #include "script/register_file.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "host/codepage.h"
 
@@ -72,13 +74,10 @@ void REGstoreText(int32_t reg, int32_t count, const char* buffer, size_t bufferS
   const int64_t bytes = static_cast<int64_t>(count) * 4;
   const int64_t base = static_cast<int64_t>(reg) * 4;
   // The text and its terminator, then zero bytes: what follows a short text is not copied.
-  bool ended = false;
-  for (int64_t i = 0; i + 1 < bytes; ++i) {
-    uint8_t b = 0;
-    if (!ended && buffer && static_cast<size_t>(i) < bufferSize) b = static_cast<uint8_t>(buffer[i]);
-    if (b == 0) ended = true;
-    REGsetByte(base + i, b);
-  }
+  const int64_t length = buffer ? static_cast<int64_t>(strnlen(buffer, bufferSize)) : 0;
+  // A count is the script's: only the bytes that lie inside the table are visited.
+  const int64_t first = std::max<int64_t>(0, -base), end = std::min<int64_t>(bytes - 1, kTableBytes - base);
+  for (int64_t i = first; i < end; ++i) REGsetByte(base + i, i < length ? static_cast<uint8_t>(buffer[i]) : 0);
   REGsetByte(base + bytes - 1, 0);
   if (bytes >= 2 && base + bytes - 2 >= 0 && base + bytes - 2 < kTableBytes && HOSTisLeadByte(byteAt(base + bytes - 2)))
     REGsetByte(base + bytes - 2, 0);

@@ -300,7 +300,8 @@ int32_t SCRclaimSlot(int32_t slot, const char* name) {
   if (!s) return 0;
   char base[260];
   baseNameOf(base, sizeof base, name);
-  if (s->isFree() || std::strcmp(s->baseName, base) != 0) {
+  // The same name in another case keeps the spelling it was first loaded under.
+  if (s->isFree() || !equalNoCase(s->baseName, base)) {
     copyName(s->baseName, sizeof s->baseName, base, std::strlen(base));
     copyName(s->fileName, sizeof s->fileName, name, std::strlen(name));
   }

@@ -195,7 +195,8 @@ std::string TXTformat(const char* format, const Instruction* args, int32_t argCo
 void TXTdrawBox(const TextBox& box, const std::string& text) {
   const int32_t s = box.smooth ? 2 : 1;
   const int64_t w = int64_t(box.width) * s, h = int64_t(box.height) * s;
-  if (w <= 0 || h <= 0 || w * h > kMaxSurfacePixels) return;
+  // Each side first, so that the product of two script sizes cannot overflow.
+  if (w <= 0 || h <= 0 || w > kMaxSurfacePixels || h > kMaxSurfacePixels || w * h > kMaxSurfacePixels) return;
 
   // Set aside what the temporary window and cell borrow.
   const int32_t cellNumber = Text.CurMsgCell;

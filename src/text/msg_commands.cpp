@@ -2,6 +2,7 @@
 // word, smooth text, the settings exchange, and edits of text rectangles, faces and voices.
 #include "text/msg_commands.h"
 
+#include "host/divide.h"
 #include "render/soft_cursor.h"
 #include "script/register_file.h"
 #include "script/command_api.h"
@@ -39,16 +40,9 @@ void TXTapplyOp(int32_t op, int32_t& t, int32_t v) {
     case 17: t = int32_t(ut - uv); return;
     case 18:
     case 34: t = int32_t(ut * uv); return;
-    // A zero divisor leaves the value as it is; the one quotient that overflows wraps.
-    case 19:
-      if (v != 0) t = int32_t(int64_t(t) / v);
-      return;
-    case 20:
-      if (v != 0) t = int32_t(int64_t(t) % v);
-      return;
-    case 35:
-      if (v != 0) t = int32_t(ut / uv);
-      return;
+    case 19: t = HOSTdivide(t, v); return;
+    case 20: t = HOSTremainder(t, v); return;
+    case 35: t = HOSTdivideUnsigned(t, v); return;
     default:
       if (v >= 0) REGset(v, t);
       return;

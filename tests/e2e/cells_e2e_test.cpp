@@ -1,4 +1,4 @@
-// A compiled start-up script shows a loaded picture in cells of different blends, tone and
+// A start-up script compiled from source shows a loaded picture in cells of different blends, tone and
 // scale and moves one each tick; the tool's last frame shows them.
 #include <gtest/gtest.h>
 
@@ -27,29 +27,34 @@ TEST(CellsEndToEnd, CellsOfEveryBlendShowAndOneMoves) {
   TestFolder game("cells");
   game.write("Graph/pic.bmp", bmp32(64, 64, 200, 100, 50));
 
-  ImageWriter w;
-  w.label("start")
-      .stmt("SMake", {Int(2), Int(800), Int(600)})
-      .stmt("SFillR", {Int(2), Int(0), Int(0), Int(-1), Int(-1), Int(int32_t(0xFF000000u))})
-      .stmt("LoadPic", {Int(1), Str("pic")})
-      .stmt("CMake", {Int(0), Int(2), Int(0), Int(0), Int(800), Int(600), Int(0), Int(0), Int(0), Int(-10)})
-      .stmt("CShow", {Int(0), Int(1)})
-      .stmt("CMake", {Int(1), Int(1), Int(0), Int(0), Int(64), Int(64), Int(100), Int(100), Int(0), Int(0)})
-      .stmt("CShow", {Int(1), Int(1)})
-      .stmt("CMake", {Int(2), Int(1), Int(0), Int(0), Int(64), Int(64), Int(300), Int(100), Int(0), Int(1)})
-      .stmt("CAlphaM", {Int(2), Int(128), Int(1)})
-      .stmt("CShow", {Int(2), Int(1)})
-      .stmt("CMake", {Int(3), Int(1), Int(0), Int(0), Int(64), Int(64), Int(500), Int(100), Int(0), Int(2)})
-      .stmt("CReduct", {Int(3), Int(2), Int(1)})
-      .stmt("CShow", {Int(3), Int(1)})
-      .stmt("CMake", {Int(4), Int(1), Int(0), Int(0), Int(64), Int(64), Int(100), Int(300), Int(0), Int(3)})
-      .stmt("CTone", {Int(4), Int(128)})
-      .stmt("CShow", {Int(4), Int(1)})
-      .label("loop")
-      .stmt("CMove", {Int(1), Int(2), Int(0)})
-      .stmt("Wait", {Int(1)})
-      .stmt("Jump", {Str("loop")});
-  game.write("ScrBin/_system.gkx", w.build());
+  // Compiled from source as a game ships it; CMove takes cell, dx and dy.
+  game.writeText("Script/_system.gks", R"(:start
+SMake 2, 800, 600
+SFillR 2, 0, 0, -1, -1, 0xFF000000
+LoadPic 1, "pic"
+CMake 0, 2, 0, 0, 800, 600, 0, 0, 0, -10
+CShow 0, 1
+CMake 1, 1, 0, 0, 64, 64, 100, 100, 0, 0
+CShow 1, 1
+CMake 2, 1, 0, 0, 64, 64, 300, 100, 0, 1
+CAlphaM 2, 128, 1
+CShow 2, 1
+CMake 3, 1, 0, 0, 64, 64, 500, 100, 0, 2
+CReduct 3, 2, 1
+CShow 3, 1
+CMake 4, 1, 0, 0, 64, 64, 100, 300, 0, 3
+CTone 4, 128
+CShow 4, 1
+:loop
+CMove 1, 2, 0
+Wait 1
+Jump "loop"
+)");
+  const ProcessResult compiled =
+      TESTcapture(std::string(TARVOSE_TOOL_PATH) + " compile --dir " + game.str(), TEST_BOTH);
+  ASSERT_EQ(compiled.status, 0) << compiled.out;
+  ASSERT_EQ(compiled.out, "");
+  ASSERT_TRUE(game.exists("ScrBin/_system.gkx"));
 
   const std::string png = game.path("frame.png").string();
   ASSERT_EQ(TESTrun(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 30 --frame " + png), 0);

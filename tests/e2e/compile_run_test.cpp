@@ -142,7 +142,7 @@ void expectResults(const std::map<int, int>& r) {
       {3001, 6},        {3002, 5},    {3003, 5},   {3004, 1},   {3005, 11},  {3006, 1},    {3007, 3},   {3008, 4},
       {3009, 1},        {3010, 0},   {3011, 0},  {3012, 5},  {3100, 3}, {3101, -1}, {3102, 0}, {3103, 16383},
       {3104, 5},      {3105, INT32_MIN},    {3106, 2147483644},  {3107, -1}, {3108, 40}, {3109, 25},
-      {3110, 10},     {3111, 0},  {3112, 3}, {3113, 1}, {3114, 1}, {3115, 0},
+      {3110, 10},     {3111, 6},  {3112, 3}, {3113, 1}, {3114, 1}, {3115, 0},
       {3120, 1},      {3121, 2},  {3122, 0}, {3123, 60}, {3124, 0}};
   for (auto [reg, value] : expected) {
     auto it = r.find(reg);
@@ -197,12 +197,15 @@ TEST_F(CompileRun, TheRuntimeCompilesSourcesWithoutAnImageAndCachesThem) {
 }
 
 TEST_F(CompileRun, ErrorsAreReportedPerLineAndLeaveNoImage) {
-  TESTwriteText(dir / "Script" / "bad.gks", "Return\nWait 5 6\nBogus\nWait 1\n");
+  std::string tooMany = "RegSet 0";  // more operands than an image can count
+  for (int i = 1; i < 128; ++i) tooMany += ", " + std::to_string(i);
+  TESTwriteText(dir / "Script" / "bad.gks", "Return\nWait 5 6\nBogus\nWait 1\n" + tooMany + "\n");
   const ProcessResult c = capture(std::string(TARVOSE_TOOL_PATH) + " compile --dir " + dir.string());
   EXPECT_EQ(c.status, 1);
   const std::string shown = (dir / "Script" / "bad.gks").string();
   EXPECT_NE(c.out.find(shown + ":2: Script Compile Error:Invalid right param num.\n"), std::string::npos) << c.out;
   EXPECT_NE(c.out.find(shown + ":3: Script Compile Error:Undefined command.[Bogus]\n"), std::string::npos) << c.out;
+  EXPECT_NE(c.out.find(shown + ":5: Script Compile Error:Invalid right param num.\n"), std::string::npos) << c.out;
   EXPECT_FALSE(fs::exists(dir / "ScrBin" / "bad.gkx"));
   EXPECT_TRUE(fs::exists(dir / "ScrBin" / "_system.gkx"));  // the others get their images
 

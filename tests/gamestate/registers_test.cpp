@@ -79,6 +79,12 @@ TEST_F(RegisterCommands, SetNumFormats) {
     REGformatNumber(out, sizeof out, c.value, c.fullWidth, c.width, c.radix, c.isSigned);
     EXPECT_STREQ(out, c.text) << c.value << " width " << c.width;
   }
+  // Fields wider than the buffer are its 67 characters.
+  char out[68];
+  REGformatNumber(out, sizeof out, 5, 0, INT32_MIN, 10, 1);
+  EXPECT_EQ(std::string(out), std::string(66, '0') + "5");
+  REGformatNumber(out, sizeof out, 5, 0, INT32_MAX, 10, 1);
+  EXPECT_EQ(std::string(out), std::string(66, ' ') + "5");
   run("RegSetNum", {Int(40), Int(4), Int(1), Int(3), Int(10), Int(0), Int(7)});
   const uint8_t expected[] = {0x81, 0x40, 0x81, 0x40, 0x82, 0x56, 0, 0};
   for (int k = 0; k < 8; ++k) EXPECT_EQ(byte(40 + k / 4, k % 4), expected[k]) << k;
@@ -114,6 +120,66 @@ TEST_F(RegisterCommands, CopyFillAndCut) {
   EXPECT_EQ(text(210), "xy");
   run("RegStrCut", {Int(210), Int(1), Int(200), Int(0), Int(2), Int(9)});
   EXPECT_EQ(text(210), "xyz");
+  // No room at all: only the terminator, in the first byte.
+  for (int32_t count : {0, -5}) {
+    REGset(210, -1);
+    run("RegStrCut", {Int(210), Int(count), Int(200), Int(0), Int(0), Int(9)});
+    EXPECT_EQ(REGget(210), int32_t(0xFFFFFF00u)) << count;
+  }
+}
+
+// Four text bytes as the register that stores them.
+int32_t word(const char* four) {
+  uint32_t w = 0;
+  for (int k = 0; k < 4 && four[k]; ++k) w |= uint32_t(uint8_t(four[k])) << (8 * k);
+  return int32_t(w);
+}
+
+TEST_F(RegisterCommands, HugeCountsTouchOnlyTheRegistersInsideTheTable) {
+  const int32_t kHuge = INT32_MAX, kFar = -2000000000;
+  auto before = [](int32_t r) { return int32_t(0xA5000000u + uint32_t(r)); };
+  struct Case {
+    const char* command;
+    std::initializer_list<ImageOperand> operands;
+    int32_t (*expected)(int32_t r, int32_t old);
+  };
+  const Case cases[] = {
+      // The text lies below the table; its zero fill covers all of it.
+      {"RegSetStr", {Int(kFar), Int(kHuge), Str("abc")}, [](int32_t, int32_t) { return 0; }},
+      {"RegSetStr", {Int(-1), Int(kHuge), Str("ABCDEFGH")},
+       [](int32_t r, int32_t) { return r == 0 ? word("EFGH") : 0; }},
+      {"RegSetStr", {Int(4990), Int(kHuge), Str("hello")},
+       [](int32_t r, int32_t old) { return r < 4990 ? old : r == 4990 ? word("hell") : r == 4991 ? word("o") : 0; }},
+      // The whole range lies below the table.
+      {"RegSetNum", {Int(INT32_MIN), Int(kHuge), Int(0), Int(0), Int(10), Int(1), Int(5)},
+       [](int32_t, int32_t old) { return old; }},
+      {"RegSetNum", {Int(-1), Int(kHuge), Int(0), Int(0), Int(10), Int(1), Int(123456789)},
+       [](int32_t r, int32_t) { return r == 0 ? word("5678") : r == 1 ? word("9") : 0; }},
+      {"RegPrintf", {Int(-2), Int(kHuge), Str("%08d|%s"), Int(42), Str("tail")},
+       [](int32_t r, int32_t) { return r == 0 ? word("|tai") : r == 1 ? word("l") : 0; }},
+      {"RegFill", {Int(kFar), Int(kHuge), Int(9)}, [](int32_t, int32_t) { return 9; }},
+      {"RegFill", {Int(4000), Int(kHuge), Int(9)}, [](int32_t r, int32_t old) { return r < 4000 ? old : 9; }},
+      {"RegFill", {Int(INT32_MIN), Int(kHuge), Int(9)}, [](int32_t, int32_t old) { return old; }},
+      // Upwards by one, in ascending order: register 0 repeats through the table.
+      {"RegCopy", {Int(kFar + 1), Int(kFar), Int(kHuge)}, [](int32_t, int32_t) { return int32_t(0xA5000000u); }},
+      {"RegCopy", {Int(0), Int(2500), Int(kHuge)},
+       [](int32_t r, int32_t old) { return r < 2500 ? int32_t(0xA5000000u + uint32_t(r + 2500)) : old; }},
+      {"RegCopy", {Int(2500), Int(kFar), Int(kHuge)}, [](int32_t, int32_t old) { return old; }},
+  };
+  // Visiting every step of these counts would take minutes; only the table's are visited.
+  for (int pass = 0; pass < 4; ++pass)
+    for (const Case& c : cases) {
+      for (int32_t r = 0; r < REG_COUNT; ++r) REGset(r, before(r));
+      run(c.command, c.operands);
+      int wrong = 0;
+      for (int32_t r = 0; r < REG_COUNT; ++r) {
+        const int32_t want = c.expected(r, before(r));
+        if (REGget(r) != want && ++wrong <= 3)
+          ADD_FAILURE() << c.command << " " << c.operands.begin()->value << ": register " << r << " is " << std::hex
+                        << REGget(r) << ", not " << want;
+      }
+      if (wrong) return;
+    }
 }
 
 int32_t bits(float f) {

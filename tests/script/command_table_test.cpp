@@ -42,7 +42,8 @@ TEST(CommandTable, KnownRowsSitAtTheirIndices) {
       {0, "MsgOut", 1, 1},       {15, "@", 1, 1},          {31, "|", 1, 1},         {33, "||", 1, 1},
       {52, "\\Shadow(", 3, 3},   {84, "\\n", 0, 0},        {95, "\\t", 1, 1},       {96, "DebugS", 1, 3},
       {101, "Jump", 1, 1},       {110, "CallSub", 1, 999}, {119, "If2", 2, 2},      {133, "LoadPic", 2, 3},
-      {306, "RegSet", 1, 999},   {315, "RegCalc", 3, 3},   {350, "IPageStart", 1, 2}, {397, "SLGPrmCtrl", 1, 999},
+      {176, "CMove", 0, 1},      {306, "RegSet", 1, 999},  {315, "RegCalc", 3, 3},  {350, "IPageStart", 1, 2},
+      {397, "SLGPrmCtrl", 1, 999},
   };
   for (const KnownRow& r : rows) {
     SCOPED_TRACE(r.name);

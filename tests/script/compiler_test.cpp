@@ -117,6 +117,8 @@ TEST(Compiler, SourcesCompileToTheseImages) {
        {"", {}, {}, {N(1), C(306, 1), E()}}},  // ((6&3)|(8^1)) && 2 = 11 && 2 = 1; 1 || 0 = 1
       {"shifts and remainder", "RegSet 1 << 33 >> 1 -7 % 2",
        {"", {}, {}, {N(2), C(306, 1), E()}}},  // no negative numbers: (1 << 33) >> (1 - 7 % 2) = 2 >> 0
+      {"division folds by the run-time rule", "RegSet 7 / 0, -7 % 0, 0x80000000 / -1, 0x80000000 % -1",
+       {"", {}, {}, {N(7), N(-7), N(INT32_MIN), N(0), C(306, 4), E()}}},
       {"register reference is not folded further", "@1 + 2", {"", {}, {}, {RG(1), N(2), C(19, 1), E()}}},
       {"local reference and index", "@@3 = @10[2]", {"", {}, {}, {LC(3), RG(12), C(34, 1), E()}}},
       {"chained assignment", "@5 = @6 = 3",
@@ -181,6 +183,7 @@ TEST(Compiler, SourcesCompileToTheseImages) {
          N(2), C(121, 1, 18), E(18),                   // 11
          N(3), C(125, 1, 24), E(24),                   // 14
          N(3), C(121, 1, 33), E(33)}}},                // 17
+      {"CMove takes cell, dx and dy", "CMove 10, 3, 4", {"", {}, {}, {N(10), N(3), N(4), C(176, 3), E()}}},
       {"empty text", "", {"", {}, {}, {}}},
       {"define and incdef lines are skipped", "#define X 1\n#INCDEF y\nReturn",
        {"", {}, {}, {C(106, 0, 22), E(22)}}},
@@ -212,6 +215,7 @@ TEST(Compiler, ErrorsNameTheirLineAndLeaveLaterStatementsIntact) {
       {"Return + 1", 1, "Script Compile Error:Invalid left param num."},
       {"RegSet * 2", 1, "Script Compile Error:Undefined command or macro.[RegSet * 2]"},
       {"{0 \\Shadow(1,2)}", 1, "Script Compile Error:Invalid right param num."},
+      {"CMove 1, 2, 3, 4", 1, "Script Compile Error:Invalid right param num."},
   };
   for (const ErrorCase& c : cases) {
     std::vector<CompileError> errors;
@@ -230,6 +234,35 @@ TEST(Compiler, ErrorsNameTheirLineAndLeaveLaterStatementsIntact) {
   const Expected after{"", {}, {}, {E(), RG(1), N(2), C(19, 1, 11), C(306, 1, 11), E(11), N(3), N(4),
                                     C(306, 2, 31), E(31)}};
   EXPECT_EQ(bad, layout(after)) << describe(bad) << "\n" << describe(layout(after));
+}
+
+// A statement of RegSet with n operands 0, 1, ...
+std::string regSet(int n) {
+  std::string s = "RegSet 0";
+  for (int i = 1; i < n; ++i) s += ", " + std::to_string(i);
+  return s;
+}
+
+TEST(Compiler, MoreOperandsThanTheStoredCountHoldsAreAnArgumentCountError) {
+  for (int n : {128, 200, 300}) {
+    std::vector<CompileError> errors;
+    const std::vector<uint8_t> image = compile("Wait 1\n" + regSet(n) + "\nRegSet 3 4", &errors);
+    ASSERT_EQ(errors.size(), 1u) << n;
+    EXPECT_EQ(errors[0].line, 2) << n;
+    EXPECT_EQ(SCRerrorLine(errors[0]), "Script Compile Error:Invalid right param num.") << n;
+    // Dropped as the other argument-count errors are; what remains loads.
+    const int32_t last = int32_t(regSet(n).size()) + 8;
+    const Expected kept{"", {}, {}, {N(1), C(115, 1), E(), N(3), N(4), C(306, 2, last), E(last)}};
+    EXPECT_EQ(image, layout(kept)) << n << "\n" << describe(image);
+    ScriptSlot slot;
+    EXPECT_TRUE(SCRparseImage(slot, image.data(), image.size())) << n;
+  }
+  std::vector<CompileError> errors;
+  const std::vector<uint8_t> image = compile(regSet(127), &errors);
+  EXPECT_TRUE(errors.empty());
+  ScriptSlot slot;
+  ASSERT_TRUE(SCRparseImage(slot, image.data(), image.size()));
+  EXPECT_EQ(slot.code[127].argCount, 127);
 }
 
 TEST(Lexer, LinesTokensAndCommandLookup) {

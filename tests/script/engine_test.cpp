@@ -264,6 +264,26 @@ TEST_F(Engine, CallSubCopiesArgumentsAndCallPopReports) {
   EXPECT_EQ(REGget(12), 5 * 8);  // the ";" after the CallSub command
 }
 
+TEST_F(Engine, AReloadUnderAnotherCaseKeepsTheFirstSpelling) {
+  ImageWriter m;
+  m.label("m").stmt("ExtCall", {Str("sub"), Str("a")}).stmt("Wait", {Int(1000)});
+  ImageWriter sub;
+  sub.label("a").stmt("ExtCall", {Str("SUB"), Str("b")});
+  sub.label("b").stmt("GetLabel", {Str("b"), Int(100), Int(110)}).stmt("CallSub", {Str("c")});
+  sub.label("c").stmt("CallPop", {Int(-1), Int(120), Int(130), Int(140)}).stmt("Wait", {Int(1000)});
+  TESTaddScript("m", m.build());
+  TESTaddScript("sub", sub.build());
+  ASSERT_TRUE(TESTstartMain("m.gks"));
+  SCRrunFrame();
+  char name[32];
+  REGreadText(100, name, sizeof name);
+  EXPECT_STREQ(name, "sub.gks");  // GetLabel
+  EXPECT_EQ(REGget(120), 3);
+  REGreadText(130, name, sizeof name);
+  EXPECT_STREQ(name, "sub.gks");  // the frame of the CallSub made after the reload
+  EXPECT_STREQ(SCRcell(CELL_MAIN_SCRIPT)->scriptName, "sub");
+}
+
 TEST_F(Engine, MissingLabelDropsTheJump) {
   ImageWriter w;
   w.label("m").stmt("Jump", {Str("nowhere")}).stmt("RegSet", {Int(40), Int(1)});

@@ -53,8 +53,9 @@ TEST_F(Operators, ArithmeticAndBitsByRow) {
       {18, {7, -2}, 1},
       {17, {INT32_MIN, -1}, INT32_MIN},
       {18, {INT32_MIN, -1}, 0},
-      {17, {5, 0}, 0},
-      {18, {5, 0}, 0},
+      {17, {5, 0}, 5},  // a zero divisor gives the dividend
+      {18, {5, 0}, 5},
+      {17, {-5, 0}, -5},
       {19, {INT32_MAX, 1}, INT32_MIN},
       {20, {3, 5}, -2},
       {21, {1, 33}, 2},

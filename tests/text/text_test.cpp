@@ -372,6 +372,19 @@ TEST_F(Text, FormatPiecesLikeTheSystemFormatter) {
   EXPECT_EQ(TXTformat("%999999999d", args, 1).size(), size_t(PRINTF_OUTPUT_BYTES));
 }
 
+TEST_F(Text, SPrintfBoxesTooLargeForASurfaceDrawNothing) {
+  ASSERT_TRUE(DXGLcreateSurf(kSurface, 8, 8, 0));
+  const Rect all{0, 0, 8, 8};
+  DXGLfillRect(kSurface, &all, 0xFF123456u);
+  REGwriteText(200, "A");
+  const int32_t sizes[][2] = {{INT32_MAX, INT32_MAX}, {INT32_MAX, 2}, {0x10000, 0x10000}, {INT32_MIN, INT32_MIN}};
+  for (const auto& size : sizes) {
+    run(TXTcmdSPrintf, {I(kSurface), I(size[0]), I(size[1]), I(0), I(0), I(0), I(-1), I(-1), I(0), I(-1), I(-1),
+                        I(0), I(-1), I(200)});
+    EXPECT_EQ(fixtures::pixel(kSurface, 3, 3), 0xFF123456u) << size[0] << " x " << size[1];
+  }
+}
+
 TEST_F(Text, LineAndMoveCodesKeepTheHangingIndent) {
   MsgWindow& w = window();
   w.cellWidth = 16;

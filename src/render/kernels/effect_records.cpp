@@ -1,7 +1,7 @@
 // Effect parameter records: nineteen parameters per cell drawn with an effect.
 #include "render/kernels/effect_records.h"
 
-#include <climits>
+#include "host/divide.h"
 
 EffectRecordState EffectRecords;
 EffectCellExists EFPengineCellExists = nullptr;
@@ -23,7 +23,7 @@ bool cellExists(int32_t cell) {
   return exists && exists(cell);
 }
 
-// Arithmetic wraps as 32-bit words do; a division without a defined result keeps p.
+// Arithmetic wraps as 32-bit words do.
 int32_t applyOp(int32_t p, int32_t v, int32_t op, bool& store) {
   const uint32_t up = uint32_t(p), uv = uint32_t(v);
   store = true;
@@ -38,12 +38,8 @@ int32_t applyOp(int32_t p, int32_t v, int32_t op, bool& store) {
     case 18:
     case 34: return int32_t(up * uv);
     case 19:
-    case 35:
-      if (v == 0 || (p == INT32_MIN && v == -1)) break;
-      return p / v;
-    case 20:
-      if (v == 0 || (p == INT32_MIN && v == -1)) break;
-      return p % v;
+    case 35: return HOSTdivide(p, v);
+    case 20: return HOSTremainder(p, v);
     default: break;
   }
   store = false;
