@@ -111,7 +111,6 @@ int OggDecoder::openImage(uint8_t* image, uint32_t size) {
   }
   pcmBuffer = static_cast<uint8_t*>(grown);
   pcmPending = 0;
-  blockBytes = OGS_BLOCK_BYTES;
   if (ov_open_callbacks(this, &vorbisFile, nullptr, 0, kMemoryCallbacks) != 0) {
     close();
     return 0;
@@ -125,6 +124,8 @@ int OggDecoder::openImage(uint8_t* image, uint32_t size) {
   }
   channels_ = info->channels;
   rate_ = info->rate;
+  // Whole frames only: a frame cut at a block's edge would shift every channel after it.
+  blockBytes = OGS_BLOCK_BYTES - OGS_BLOCK_BYTES % (channels_ * 2);
   total_ = total > 0x7FFFFFFF ? 0x7FFFFFFF : total;
   return 1;
 }

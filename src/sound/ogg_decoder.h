@@ -110,7 +110,7 @@ class OggDecoder : public DecoderBase {
   int32_t sinkOpen = 0;
   uint8_t* pcmBuffer = nullptr;
   int32_t pcmPending = 0;
-  int32_t blockBytes = OGS_BLOCK_BYTES;
+  int32_t blockBytes = OGS_BLOCK_BYTES;  // cut to whole frames of the open stream
   std::atomic<int32_t> loopStart{-1};
   std::atomic<int32_t> loopEnd{-1};
   OggVorbis_File vorbisFile{};
