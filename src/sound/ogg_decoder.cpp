@@ -22,6 +22,31 @@ constexpr int kCommandWaitMs = 5000;
 // seeks back without producing anything must not spin for ever.
 constexpr int kMaxEmptyReads = 64;
 
+// Vorbis orders a stream's channels by its own rule; a buffer holds them in the WAVE order of
+// its speaker mask (WAVspeakerMask). Row n: the Vorbis channel that goes to each place.
+//   3: L C R                    -> FL FR FC
+//   5: FL C FR BL BR            -> FL FR FC BL BR
+//   6: FL C FR BL BR LFE        -> FL FR FC LFE BL BR
+//   7: FL C FR SL SR BC LFE     -> FL FR FC LFE BC SL SR
+//   8: FL C FR SL SR BL BR LFE  -> FL FR FC LFE BL BR, SL SR in the FLC FRC places of 0xFF
+constexpr int8_t kFromVorbis[9][8] = {
+    {}, {0}, {0, 1}, {0, 2, 1}, {0, 1, 2, 3}, {0, 2, 1, 3, 4}, {0, 2, 1, 5, 3, 4}, {0, 2, 1, 6, 5, 3, 4},
+    {0, 2, 1, 7, 5, 6, 3, 4},
+};
+
+void toWaveOrder(uint8_t* pcm, long bytes, int channels) {
+  if (channels < 3 || channels == 4 || channels > 8 || bytes <= 0) return;
+  const int8_t* from = kFromVorbis[channels];
+  const size_t frameBytes = static_cast<size_t>(channels) * 2;
+  for (size_t at = 0; at + frameBytes <= static_cast<size_t>(bytes); at += frameBytes) {
+    int16_t vorbis[8];
+    std::memcpy(vorbis, pcm + at, frameBytes);
+    int16_t wave[8];
+    for (int i = 0; i < channels; ++i) wave[i] = vorbis[from[i]];
+    std::memcpy(pcm + at, wave, frameBytes);
+  }
+}
+
 size_t cbRead(void* dst, size_t size, size_t count, void* src) {
   return static_cast<OggDecoder*>(src)->memRead(dst, size, count);
 }
@@ -319,6 +344,7 @@ void OggDecoder::decodeThread() {
       int bitstream = 0;
       const long got = ov_read(&vorbisFile, reinterpret_cast<char*>(pcmBuffer + pcmPending), OGS_READ_BYTES, 0, 2,
                                1, &bitstream);
+      toWaveOrder(pcmBuffer + pcmPending, got, channels_);
       int64_t frames = got > 0 ? got / frameBytes : 0;
       int64_t pos = ov_pcm_tell(&vorbisFile);
       const int32_t ls = loopStart.load();
@@ -450,6 +476,7 @@ int OggDecoder::decodeToStaticBuffer(int channel) {
     const long n = ov_read(&vorbisFile, reinterpret_cast<char*>(pcmBuffer), OGS_READ_BYTES, 0, 2, 1, &bitstream);
     if (n == OV_HOLE && ++holes < kMaxEmptyReads) continue;
     if (n <= 0) break;
+    toWaveOrder(pcmBuffer, n, channels_);
     // Never past the buffer: a write there would wrap over the start.
     const uint32_t room = c.pcmBytes - static_cast<uint32_t>(decodedBytes);
     const uint32_t len = static_cast<uint32_t>(n) < room ? static_cast<uint32_t>(n) : room;

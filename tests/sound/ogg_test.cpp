@@ -1,10 +1,14 @@
 // The Ogg decoder and the stream channels, on Ogg files the encoder makes here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "sound/stream_buffer.h"
 #include "sound/sync.h"
 #include "tests/sound/sound_fixture.h"
+#include "tools/ogg_writer.h"
 
 namespace {
 
@@ -261,6 +266,70 @@ TEST_F(Ogg, DecodeToStaticBufferHoldsTheWholeStream) {
   std::vector<int16_t> out(2 * 200);
   DSLmixVirtual(200, out.data());
   for (int k = 0; k < 200; k += 2) EXPECT_EQ(out[2 * k], plain[k / 2]) << k;
+}
+
+struct OrderCase {
+  std::vector<std::string> vorbis;  // the stream's channels, by Vorbis's rule
+  std::vector<std::string> wave;    // the places of the buffer, in the WAVE order of its mask
+};
+
+// The decoder hands the sink each frame in the WAVE order of the buffer's speaker mask; a
+// speaker that the mask lacks (7.1's sides under 0xFF) takes the free places in order.
+TEST_F(Ogg, ChannelsComeInTheOrderOfTheMask) {
+  const OrderCase cases[] = {
+      {{"FL"}, {"FL"}},
+      {{"FL", "FR"}, {"FL", "FR"}},
+      {{"FL", "FC", "FR"}, {"FL", "FR", "FC"}},
+      {{"FL", "FR", "BL", "BR"}, {"FL", "FR", "BL", "BR"}},
+      {{"FL", "FC", "FR", "BL", "BR"}, {"FL", "FR", "FC", "BL", "BR"}},
+      {{"FL", "FC", "FR", "BL", "BR", "LFE"}, {"FL", "FR", "FC", "LFE", "BL", "BR"}},
+      {{"FL", "FC", "FR", "SL", "SR", "BC", "LFE"}, {"FL", "FR", "FC", "LFE", "BC", "SL", "SR"}},
+      {{"FL", "FC", "FR", "SL", "SR", "BL", "BR", "LFE"}, {"FL", "FR", "FC", "LFE", "BL", "BR", "SL", "SR"}},
+  };
+  for (const OrderCase& c : cases) {
+    const int n = static_cast<int>(c.vorbis.size());
+    const uint32_t frames = 3000;
+    const auto file = makeOgg(frames, n);
+    const auto plain = decodeOgg(file);
+    ASSERT_EQ(plain.size(), static_cast<size_t>(frames) * n);
+    files.add("o.ogg", file);
+    OggDecoder d;
+    RecordingSink sink;
+    ASSERT_EQ(d.open("o.ogg"), 1);
+    d.setSink(&sink);
+    d.setCallback(countEnds, 0);
+    ASSERT_EQ(d.play(), 1);
+    ASSERT_TRUE(waitFor([&] { return !d.threadRunning(); }));
+    ASSERT_GE(sink.bytes.size(), plain.size() * 2);
+    std::vector<int16_t> got(plain.size());
+    std::memcpy(got.data(), sink.bytes.data(), plain.size() * 2);
+    int wrong = 0;
+    for (int place = 0; place < n; ++place) {
+      const int from = static_cast<int>(std::find(c.vorbis.begin(), c.vorbis.end(), c.wave[place]) - c.vorbis.begin());
+      for (uint32_t k = 0; k < frames; ++k)
+        if (got[k * n + place] != plain[k * n + from]) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << n << " channels";
+  }
+}
+
+// Three channels L C R with only the centre sounding: the same on both sides.
+TEST_F(Ogg, CentreOfThreeChannelsSoundsOnBothSides) {
+  files.add("SEc.ogg", TOOLencodeOgg(4410, 3, 44100, 0.3f, 77, [](uint32_t i, int c) {
+              return c == 1 ? 0.5f * std::sin(2.0f * 3.14159265f * 440.0f * i / 44100) : 0.0f;
+            }));
+  ASSERT_EQ(OGSopen(3, "SEc.ogg"), 1);
+  ASSERT_EQ(OGSdecodeToBuffer(3), 1);
+  ASSERT_EQ(DSLplay(3, 0), 1);
+  std::vector<int16_t> out(2 * 4000);
+  DSLmixVirtual(4000, out.data());
+  int loud = 0, unequal = 0;
+  for (int k = 0; k < 4000; ++k) {
+    if (std::abs(out[2 * k]) > 1000) ++loud;
+    if (out[2 * k] != out[2 * k + 1]) ++unequal;
+  }
+  EXPECT_GT(loud, 1000);
+  EXPECT_EQ(unequal, 0);
 }
 
 }  // namespace
