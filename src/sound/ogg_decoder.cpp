@@ -116,9 +116,16 @@ int OggDecoder::open(const char* name) {
     SNDdiag("sound \"%s\" not found", name ? name : "");
     return 0;
   }
-  if (openImage(image, size)) return 1;
-  SNDdiag("sound \"%s\" does not decode", name);
-  return 0;
+  if (!openImage(image, size)) {
+    SNDdiag("sound \"%s\" does not decode", name);
+    return 0;
+  }
+  if (cutLink_ >= 0) {
+    const vorbis_info* later = ov_info(&vorbisFile, cutLink_);
+    SNDdiag("sound \"%s\" ends where link %ld of its chain begins: %d channels at %ld Hz after %d at %ld Hz", name,
+            cutLink_ + 1, later ? later->channels : 0, later ? later->rate : 0L, channels_, rate_);
+  }
+  return 1;
 }
 
 int OggDecoder::openImage(uint8_t* image, uint32_t size) {
@@ -141,11 +148,27 @@ int OggDecoder::openImage(uint8_t* image, uint32_t size) {
     return 0;
   }
   vorbisOpen = true;
-  const vorbis_info* info = ov_info(&vorbisFile, -1);
-  const ogg_int64_t total = ov_pcm_total(&vorbisFile, -1);
-  if (!info || info->channels < 1 || info->channels > 8 || info->rate <= 0 || total < 0) {
+  const vorbis_info* info = ov_info(&vorbisFile, 0);
+  if (!info || info->channels < 1 || info->channels > 8 || info->rate <= 0) {
     close();
     return 0;
+  }
+  // A channel has one format: a chain ends where a link of another channel count or rate
+  // begins.
+  ogg_int64_t total = 0;
+  cutLink_ = -1;
+  for (long link = 0; link < ov_streams(&vorbisFile); ++link) {
+    const vorbis_info* li = ov_info(&vorbisFile, link);
+    if (!li || li->channels != info->channels || li->rate != info->rate) {
+      cutLink_ = link;
+      break;
+    }
+    const ogg_int64_t frames = ov_pcm_total(&vorbisFile, link);
+    if (frames < 0) {
+      close();
+      return 0;
+    }
+    total += frames;
   }
   channels_ = info->channels;
   rate_ = info->rate;
@@ -170,6 +193,7 @@ int OggDecoder::close() {
   fileSize = 0;
   readPos = 0;
   total_ = 0;
+  cutLink_ = -1;
   return 1;
 }
 
@@ -345,14 +369,16 @@ void OggDecoder::decodeThread() {
       const long got = ov_read(&vorbisFile, reinterpret_cast<char*>(pcmBuffer + pcmPending), OGS_READ_BYTES, 0, 2,
                                1, &bitstream);
       toWaveOrder(pcmBuffer + pcmPending, got, channels_);
-      int64_t frames = got > 0 ? got / frameBytes : 0;
+      // What a link past the cut brings is not of this stream's format.
+      const bool cut = cutLink_ >= 0 && bitstream >= cutLink_;
+      int64_t frames = got > 0 && !cut ? got / frameBytes : 0;
       int64_t pos = ov_pcm_tell(&vorbisFile);
       const int32_t ls = loopStart.load();
       const int32_t le = loopEnd.load();
       const int64_t end = le >= 0 ? le : total_;
       const bool loopOn = ls >= 0 && ls < end;
       bool jumped = false;
-      if (got == 0 || pos >= end) {
+      if (got == 0 || cut || pos >= end) {
         if (loopOn) {
           // Keep only what lies before the loop end, never more than this read brought: the
           // last position can lie far before a loop end that a seek jumped past.
@@ -475,7 +501,7 @@ int OggDecoder::decodeToStaticBuffer(int channel) {
     int bitstream = 0;
     const long n = ov_read(&vorbisFile, reinterpret_cast<char*>(pcmBuffer), OGS_READ_BYTES, 0, 2, 1, &bitstream);
     if (n == OV_HOLE && ++holes < kMaxEmptyReads) continue;
-    if (n <= 0) break;
+    if (n <= 0 || (cutLink_ >= 0 && bitstream >= cutLink_)) break;
     toWaveOrder(pcmBuffer, n, channels_);
     // Never past the buffer: a write there would wrap over the start.
     const uint32_t room = c.pcmBytes - static_cast<uint32_t>(decodedBytes);

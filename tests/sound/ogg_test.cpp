@@ -268,6 +268,71 @@ TEST_F(Ogg, DecodeToStaticBufferHoldsTheWholeStream) {
   for (int k = 0; k < 200; k += 2) EXPECT_EQ(out[2 * k], plain[k / 2]) << k;
 }
 
+struct ChainCase {
+  int channels;  // of the second link; the first has 2 at 44100 Hz, 20000 frames
+  long rate;
+  int32_t length;
+  const char* line;  // null: none
+};
+
+// A chained file whose second link keeps the format plays both links; one of another format
+// ends the sound where it begins, with one line, and the loop end is clamped to that length.
+TEST_F(Ogg, ChainEndsWhereTheFormatChanges) {
+  const ChainCase cases[] = {
+      {2, 44100, 30000, nullptr},
+      {1, 22050, 20000, "tarvose: sound: sound \"c.ogg\" ends where link 2 of its chain begins: 1 channels at 22050 Hz after 2 at 44100 Hz"},
+      {2, 22050, 20000, "tarvose: sound: sound \"c.ogg\" ends where link 2 of its chain begins: 2 channels at 22050 Hz after 2 at 44100 Hz"},
+      {1, 44100, 20000, "tarvose: sound: sound \"c.ogg\" ends where link 2 of its chain begins: 1 channels at 44100 Hz after 2 at 44100 Hz"},
+  };
+  const auto first = makeOgg(20000);
+  const auto firstPcm = decodeOgg(first);
+  for (const ChainCase& c : cases) {
+    auto file = first;
+    const auto second = TOOLencodeOgg(10000, c.channels, c.rate, 0.3f, 99, [](uint32_t i, int) {
+      return 0.5f * std::sin(0.05f * static_cast<float>(i));
+    });
+    file.insert(file.end(), second.begin(), second.end());
+    files.add("c.ogg", file);
+    files.lines.clear();
+    DIAGforget();
+    OggDecoder d;
+    RecordingSink sink;
+    ASSERT_EQ(d.open("c.ogg"), 1);
+    EXPECT_EQ(d.totalSamples(), c.length) << c.channels << " " << c.rate;
+    if (c.line) EXPECT_EQ(files.lines, std::vector<std::string>{c.line});
+    else EXPECT_TRUE(files.lines.empty());
+    d.setSink(&sink);
+    d.setCallback(countEnds, 0);
+    d.setLoopEnd(40000);
+    EXPECT_EQ(d.loopEnd.load(), c.length);
+    ASSERT_EQ(d.play(), 1);
+    ASSERT_TRUE(waitFor([&] { return !d.threadRunning(); }));
+    const size_t bytes = static_cast<size_t>(c.length) * 4;
+    ASSERT_EQ(sink.bytes.size(), bytes + 9u * OGS_BLOCK_BYTES) << c.channels << " " << c.rate;
+    EXPECT_EQ(std::memcmp(sink.bytes.data(), firstPcm.data(), 80000), 0);
+    EXPECT_EQ(sink.total, c.length);
+
+    ASSERT_EQ(OGSopen(3, "c.ogg"), 1);
+    ASSERT_EQ(OGSdecodeToBuffer(3), 1);
+    EXPECT_EQ(Dsl.channels[3].pcmBytes, bytes);
+    EXPECT_EQ(OGSclose(3), 1);
+  }
+  // Looping the whole of the last chain: the first link again and again, nothing of the second.
+  OggDecoder d;
+  RecordingSink sink;
+  sink.limit = 3 * 80000;
+  ASSERT_EQ(d.open("c.ogg"), 1);
+  d.setSink(&sink);
+  d.setCallback(countEnds, 0);
+  d.setLoopStart(0);
+  d.setLoopEnd(-1);
+  ASSERT_EQ(d.play(), 1);
+  ASSERT_TRUE(waitFor([&] { return sink.size() >= sink.limit; }));
+  ASSERT_EQ(d.stop(), 1);
+  for (int turn = 0; turn < 3; ++turn)
+    EXPECT_EQ(std::memcmp(sink.bytes.data() + turn * 80000, firstPcm.data(), 80000), 0) << turn;
+}
+
 struct OrderCase {
   std::vector<std::string> vorbis;  // the stream's channels, by Vorbis's rule
   std::vector<std::string> wave;    // the places of the buffer, in the WAVE order of its mask
