@@ -368,9 +368,9 @@ void OggDecoder::decodeThread() {
       int bitstream = 0;
       const long got = ov_read(&vorbisFile, reinterpret_cast<char*>(pcmBuffer + pcmPending), OGS_READ_BYTES, 0, 2,
                                1, &bitstream);
-      toWaveOrder(pcmBuffer + pcmPending, got, channels_);
       // What a link past the cut brings is not of this stream's format.
       const bool cut = cutLink_ >= 0 && bitstream >= cutLink_;
+      if (!cut) toWaveOrder(pcmBuffer + pcmPending, got, channels_);
       int64_t frames = got > 0 && !cut ? got / frameBytes : 0;
       int64_t pos = ov_pcm_tell(&vorbisFile);
       const int32_t ls = loopStart.load();
