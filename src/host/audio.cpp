@@ -2,8 +2,10 @@
 #include "host/audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -12,8 +14,32 @@ struct AudioState {
   bool subsystemUp = false;
   HostAudioCallback callback = nullptr;
   void* user = nullptr;
+  std::string error;
 };
 AudioState A;
+
+void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL loads libasound itself, and without a device ALSA prints a screen of its own errors
+// before SDL reports the one that matters. The library is loaded here first, so that SDL gets
+// the same instance, and stays loaded: its handler then points at this file for good. Set once
+// on the main thread before SDL starts any audio thread.
+void quietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"));
+  if (setHandler) setHandler(dropAlsaMessage);
+}
+
+bool fail(const char* what) {
+  const char* why = SDL_GetError();
+  A.error = why && *why ? why : what;
+  return false;
+}
 
 void sdlCallback(void*, Uint8* stream, int len) {
   const int frames = len / (HOST_AUDIO_CHANNELS * 2);
@@ -28,8 +54,10 @@ void sdlCallback(void*, Uint8* stream, int len) {
 
 bool HOSTopenAudio(HostAudioCallback callback, void* user) {
   if (A.device) HOSTcloseAudio();
+  A.error.clear();
+  quietAlsa();
   if (!A.subsystemUp) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail("no audio driver");
     A.subsystemUp = true;
   }
   A.callback = callback;
@@ -44,6 +72,7 @@ bool HOSTopenAudio(HostAudioCallback callback, void* user) {
   // No changes allowed: SDL converts, so the mixer always sees exactly this format.
   A.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (A.device == 0) {
+    fail("no audio device");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     A.subsystemUp = false;
     A.callback = nullptr;
@@ -67,3 +96,5 @@ void HOSTcloseAudio() {
 }
 
 bool HOSTaudioOpen() { return A.device != 0; }
+
+const char* HOSTaudioError() { return A.error.c_str(); }

@@ -12,3 +12,5 @@ bool HOSTopenAudio(HostAudioCallback callback, void* user);
 // Stops pulling and closes the device; the callback has returned for the last time afterwards.
 void HOSTcloseAudio();
 bool HOSTaudioOpen();
+// Why the last HOSTopenAudio failed, in SDL's words; empty after a success.
+const char* HOSTaudioError();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/audio.h"
+#include "host/diag.h"
 #include "sound/mixer.h"
 #include "sound/sound_io.h"
 #include "sound/sync.h"
@@ -161,7 +162,14 @@ int DSLcreate(HostWindow window, uint32_t capability) {
   Dsl.window = window;
   Dsl.PrimaryFormat = DSLformatFromCapability(capability);
   if (!Dsl.virtualDevice && !HOSTopenAudio(audioCallback, nullptr)) {
-    SNDdiag("sound device could not be opened");
+    // Once: SndInit asks again, and the answer will not change while the game runs.
+    if (!Dsl.noDeviceReported) {
+      Dsl.noDeviceReported = true;
+      DIAGreport("sound",
+                 "DSLcreate : DirectSoundCreate error: no sound device (%s); the game runs without sound; "
+                 "SDL_AUDIODRIVER chooses another driver",
+                 HOSTaudioError());
+    }
     return 0;
   }
   for (int ch = 0; ch < DSL_CHANNELS; ++ch) clearChannel(Dsl.channels[ch]);
@@ -197,6 +205,7 @@ void DSLresetState() {
   Dsl.recorded.clear();
   Dsl.framesMixed = 0;
   Dsl.window = nullptr;
+  Dsl.noDeviceReported = false;
 }
 
 int DSLparseWave(int channel) {

@@ -57,12 +57,14 @@ struct DslState {
   uint32_t pullTenths = 0;     // fraction of a frame carried between pulls, in tenths
   uint32_t trackerTenths = 0;  // output time since the last position pass, in tenths of a frame
   uint64_t framesMixed = 0;
+  bool noDeviceReported = false;
   // A process that ends without releasing the device (a failed start-up) still stops the
   // device and its threads before the tables they read go away.
   ~DslState();
 };
 extern DslState Dsl;
-// Releases the device and returns every record to its start-up state (recording kept off).
+// Releases the device and returns every record to its start-up state (recording kept off,
+// a missing device reported anew).
 void DSLresetState();
 
 int DSLcreate(HostWindow window, uint32_t capability);

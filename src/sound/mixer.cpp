@@ -1,6 +1,7 @@
 // The mixer: 32 sound buffers, each in its own format, mixed to 44100 Hz 16-bit stereo.
 #include "sound/mixer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -27,6 +28,7 @@ struct Voice {
   int32_t volume = 0;
   int32_t pan = 0;
   float gainL = 1.0f, gainR = 1.0f;
+  float downL[8] = {}, downR[8] = {};  // each channel's share of the sides, above two channels
   MixNotify notify[MIX_MAX_NOTIFY];
   int notifyCount = 0;
   int32_t loopStart = 0, loopEnd = 0;
@@ -54,6 +56,30 @@ void updateGains(Voice& v) {
   if (v.pan < 0) r *= static_cast<float>(std::pow(10.0, v.pan / 2000.0));
   v.gainL = l;
   v.gainR = r;
+}
+
+// The mix-down by the speakers of the channels: left speakers to the left, right ones to the
+// right, the others to both at -3 dB; scaled so that every channel at full scale makes full
+// scale on the louder side, never more.
+void setDownmix(Voice& v) {
+  const float half = static_cast<float>(std::pow(10.0, -3.0 / 20.0));
+  constexpr uint32_t kLeft = WAV_SPEAKER_FL | WAV_SPEAKER_BL | WAV_SPEAKER_SL | WAV_SPEAKER_FLC;
+  constexpr uint32_t kRight = WAV_SPEAKER_FR | WAV_SPEAKER_BR | WAV_SPEAKER_SR | WAV_SPEAKER_FRC;
+  uint32_t rest = WAVspeakerMask(v.format);
+  float sumL = 0, sumR = 0;
+  for (int c = 0; c < v.channels && c < 8; ++c) {
+    const uint32_t speaker = rest & -rest;
+    rest &= rest - 1;
+    v.downL[c] = (speaker & kLeft) ? 1.0f : (speaker & kRight) ? 0.0f : half;
+    v.downR[c] = (speaker & kRight) ? 1.0f : (speaker & kLeft) ? 0.0f : half;
+    sumL += v.downL[c];
+    sumR += v.downR[c];
+  }
+  const float scale = 1.0f / std::max(sumL, sumR);
+  for (int c = 0; c < 8; ++c) {
+    v.downL[c] *= scale;
+    v.downR[c] *= scale;
+  }
 }
 
 void updateMark(Voice& v) {
@@ -90,22 +116,15 @@ inline void fetch(const Voice& v, uint32_t frame, float& l, float& r) {
       return;
     }
   }
-  // More than two channels: the even ones make the left side, the odd ones the right.
   float sl = 0, sr = 0;
-  int nl = 0, nr = 0;
   for (int c = 0; c < v.channels; ++c) {
-    float s = v.bits == 16 ? static_cast<float>(static_cast<int16_t>(p[2 * c] | (p[2 * c + 1] << 8)))
-                           : (static_cast<int>(p[c]) - 128) * 256.0f;
-    if (c & 1) {
-      sr += s;
-      ++nr;
-    } else {
-      sl += s;
-      ++nl;
-    }
+    const float s = v.bits == 16 ? static_cast<float>(static_cast<int16_t>(p[2 * c] | (p[2 * c + 1] << 8)))
+                                 : (static_cast<int>(p[c]) - 128) * 256.0f;
+    sl += s * v.downL[c];
+    sr += s * v.downR[c];
   }
-  l = sl / nl;
-  r = nr ? sr / nr : l;
+  l = sl;
+  r = sr;
 }
 
 // The frame after cursor as play will reach it, for interpolation.
@@ -197,6 +216,7 @@ int MIXcreateBuffer(int voice, const WaveFormat& format, uint32_t bytes) {
     v.bits = format.bitsPerSample;
     v.rate = format.samplesPerSec;
     v.align = align;
+    setDownmix(v);
     v.playing = v.looping = false;
     v.cursor = v.frac = 0;
     v.volume = v.pan = 0;

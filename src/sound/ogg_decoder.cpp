@@ -22,6 +22,31 @@ constexpr int kCommandWaitMs = 5000;
 // seeks back without producing anything must not spin for ever.
 constexpr int kMaxEmptyReads = 64;
 
+// Vorbis orders a stream's channels by its own rule; a buffer holds them in the WAVE order of
+// its speaker mask (WAVspeakerMask). Row n: the Vorbis channel that goes to each place.
+//   3: L C R                    -> FL FR FC
+//   5: FL C FR BL BR            -> FL FR FC BL BR
+//   6: FL C FR BL BR LFE        -> FL FR FC LFE BL BR
+//   7: FL C FR SL SR BC LFE     -> FL FR FC LFE BC SL SR
+//   8: FL C FR SL SR BL BR LFE  -> FL FR FC LFE BL BR, SL SR in the FLC FRC places of 0xFF
+constexpr int8_t kFromVorbis[9][8] = {
+    {}, {0}, {0, 1}, {0, 2, 1}, {0, 1, 2, 3}, {0, 2, 1, 3, 4}, {0, 2, 1, 5, 3, 4}, {0, 2, 1, 6, 5, 3, 4},
+    {0, 2, 1, 7, 5, 6, 3, 4},
+};
+
+void toWaveOrder(uint8_t* pcm, long bytes, int channels) {
+  if (channels < 3 || channels == 4 || channels > 8 || bytes <= 0) return;
+  const int8_t* from = kFromVorbis[channels];
+  const size_t frameBytes = static_cast<size_t>(channels) * 2;
+  for (size_t at = 0; at + frameBytes <= static_cast<size_t>(bytes); at += frameBytes) {
+    int16_t vorbis[8];
+    std::memcpy(vorbis, pcm + at, frameBytes);
+    int16_t wave[8];
+    for (int i = 0; i < channels; ++i) wave[i] = vorbis[from[i]];
+    std::memcpy(pcm + at, wave, frameBytes);
+  }
+}
+
 size_t cbRead(void* dst, size_t size, size_t count, void* src) {
   return static_cast<OggDecoder*>(src)->memRead(dst, size, count);
 }
@@ -91,9 +116,16 @@ int OggDecoder::open(const char* name) {
     SNDdiag("sound \"%s\" not found", name ? name : "");
     return 0;
   }
-  if (openImage(image, size)) return 1;
-  SNDdiag("sound \"%s\" does not decode", name);
-  return 0;
+  if (!openImage(image, size)) {
+    SNDdiag("sound \"%s\" does not decode", name);
+    return 0;
+  }
+  if (cutLink_ >= 0) {
+    const vorbis_info* later = ov_info(&vorbisFile, cutLink_);
+    SNDdiag("sound \"%s\" ends where link %ld of its chain begins: %d channels at %ld Hz after %d at %ld Hz", name,
+            cutLink_ + 1, later ? later->channels : 0, later ? later->rate : 0L, channels_, rate_);
+  }
+  return 1;
 }
 
 int OggDecoder::openImage(uint8_t* image, uint32_t size) {
@@ -111,20 +143,37 @@ int OggDecoder::openImage(uint8_t* image, uint32_t size) {
   }
   pcmBuffer = static_cast<uint8_t*>(grown);
   pcmPending = 0;
-  blockBytes = OGS_BLOCK_BYTES;
   if (ov_open_callbacks(this, &vorbisFile, nullptr, 0, kMemoryCallbacks) != 0) {
     close();
     return 0;
   }
   vorbisOpen = true;
-  const vorbis_info* info = ov_info(&vorbisFile, -1);
-  const ogg_int64_t total = ov_pcm_total(&vorbisFile, -1);
-  if (!info || info->channels < 1 || info->channels > 8 || info->rate <= 0 || total < 0) {
+  const vorbis_info* info = ov_info(&vorbisFile, 0);
+  if (!info || info->channels < 1 || info->channels > 8 || info->rate <= 0) {
     close();
     return 0;
   }
+  // A channel has one format: a chain ends where a link of another channel count or rate
+  // begins.
+  ogg_int64_t total = 0;
+  cutLink_ = -1;
+  for (long link = 0; link < ov_streams(&vorbisFile); ++link) {
+    const vorbis_info* li = ov_info(&vorbisFile, link);
+    if (!li || li->channels != info->channels || li->rate != info->rate) {
+      cutLink_ = link;
+      break;
+    }
+    const ogg_int64_t frames = ov_pcm_total(&vorbisFile, link);
+    if (frames < 0) {
+      close();
+      return 0;
+    }
+    total += frames;
+  }
   channels_ = info->channels;
   rate_ = info->rate;
+  // Whole frames only: a frame cut at a block's edge would shift every channel after it.
+  blockBytes = OGS_BLOCK_BYTES - OGS_BLOCK_BYTES % (channels_ * 2);
   total_ = total > 0x7FFFFFFF ? 0x7FFFFFFF : total;
   return 1;
 }
@@ -144,6 +193,7 @@ int OggDecoder::close() {
   fileSize = 0;
   readPos = 0;
   total_ = 0;
+  cutLink_ = -1;
   return 1;
 }
 
@@ -318,14 +368,17 @@ void OggDecoder::decodeThread() {
       int bitstream = 0;
       const long got = ov_read(&vorbisFile, reinterpret_cast<char*>(pcmBuffer + pcmPending), OGS_READ_BYTES, 0, 2,
                                1, &bitstream);
-      int64_t frames = got > 0 ? got / frameBytes : 0;
+      // What a link past the cut brings is not of this stream's format.
+      const bool cut = cutLink_ >= 0 && bitstream >= cutLink_;
+      if (!cut) toWaveOrder(pcmBuffer + pcmPending, got, channels_);
+      int64_t frames = got > 0 && !cut ? got / frameBytes : 0;
       int64_t pos = ov_pcm_tell(&vorbisFile);
       const int32_t ls = loopStart.load();
       const int32_t le = loopEnd.load();
       const int64_t end = le >= 0 ? le : total_;
       const bool loopOn = ls >= 0 && ls < end;
       bool jumped = false;
-      if (got == 0 || pos >= end) {
+      if (got == 0 || cut || pos >= end) {
         if (loopOn) {
           // Keep only what lies before the loop end, never more than this read brought: the
           // last position can lie far before a loop end that a seek jumped past.
@@ -448,7 +501,8 @@ int OggDecoder::decodeToStaticBuffer(int channel) {
     int bitstream = 0;
     const long n = ov_read(&vorbisFile, reinterpret_cast<char*>(pcmBuffer), OGS_READ_BYTES, 0, 2, 1, &bitstream);
     if (n == OV_HOLE && ++holes < kMaxEmptyReads) continue;
-    if (n <= 0) break;
+    if (n <= 0 || (cutLink_ >= 0 && bitstream >= cutLink_)) break;
+    toWaveOrder(pcmBuffer, n, channels_);
     // Never past the buffer: a write there would wrap over the start.
     const uint32_t room = c.pcmBytes - static_cast<uint32_t>(decodedBytes);
     const uint32_t len = static_cast<uint32_t>(n) < room ? static_cast<uint32_t>(n) : room;

@@ -110,7 +110,7 @@ class OggDecoder : public DecoderBase {
   int32_t sinkOpen = 0;
   uint8_t* pcmBuffer = nullptr;
   int32_t pcmPending = 0;
-  int32_t blockBytes = OGS_BLOCK_BYTES;
+  int32_t blockBytes = OGS_BLOCK_BYTES;  // cut to whole frames of the open stream
   std::atomic<int32_t> loopStart{-1};
   std::atomic<int32_t> loopEnd{-1};
   OggVorbis_File vorbisFile{};
@@ -137,7 +137,8 @@ class OggDecoder : public DecoderBase {
   std::atomic<int> commandsWaiting_{0};
   std::atomic<int64_t> tellPos_{-1};
   int64_t seekedTo_ = -1;  // set by a seek command: where the next read starts
-  int64_t total_ = 0;
+  int64_t total_ = 0;  // up to the cut of a chain, when there is one
+  long cutLink_ = -1;   // the first link of another format, -1 when none
   int channels_ = 0;
   long rate_ = 0;
 };

@@ -1,6 +1,7 @@
 // Wave formats and the RIFF WAV file parser.
 #include "sound/wave.h"
 
+#include <bit>
 #include <cstring>
 
 #include "host/bytes.h"
@@ -26,6 +27,22 @@ WaveFormat WAVmakeFormat(int channels, int bits, uint32_t rate) {
   f.channelMask = channels == 4 ? 0x33 : channels == 6 ? 0x3F : channels == 8 ? 0xFF : 0;
   std::memcpy(f.subFormat, kSubtypePcm, 16);
   return f;
+}
+
+uint32_t WAVspeakerMask(const WaveFormat& f) {
+  static const uint32_t kUsual[9] = {0, 0x4, 0x3, 0x7, 0x33, 0x37, 0x3F, 0x70F, 0xFF};
+  const int n = f.channels;
+  if (f.formatTag == WAVE_FORMAT_EXTENSIBLE && std::popcount(f.channelMask) >= n) {
+    // Bits past the channel count name no channel.
+    uint32_t mask = 0;
+    uint32_t rest = f.channelMask;
+    for (int i = 0; i < n; ++i) {
+      mask |= rest & -rest;
+      rest &= rest - 1;
+    }
+    return mask;
+  }
+  return n >= 0 && n <= 8 ? kUsual[n] : 0;
 }
 
 WaveFormat WAVformatFromBytes(const uint8_t* p, size_t size) {

@@ -1,6 +1,8 @@
 // The channel layer on the virtual device: formats, loads, volume and pan, positions, loops.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "sound/dsl.h"
@@ -43,6 +45,29 @@ TEST(DslCreate, NullWindowAndNoDeviceFailQuietly) {
   uint32_t status = 5;
   EXPECT_EQ(DSLgetStatus(3, &status), 0);
   EXPECT_EQ(status, 0u);
+}
+
+// No device (an audio driver that does not exist): one line for the process, however often
+// the script asks again, with the way out.
+TEST(DslCreate, NoDeviceIsReportedOncePerProcess) {
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = old ? old : "";
+  setenv("SDL_AUDIODRIVER", "tarvose_no_such_driver", 1);
+  MemoryFiles files;
+  DSLresetState();
+  static int window = 0;
+  EXPECT_EQ(DSLcreate(&window, 0x800), 0);
+  DIAGforget();
+  EXPECT_EQ(DSLcreate(&window, 0x800), 0);
+  if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
+  ASSERT_EQ(files.lines.size(), 1u);
+  const std::string& line = files.lines[0];
+  EXPECT_EQ(line.rfind("tarvose: sound: DSLcreate : DirectSoundCreate error: no sound device (", 0), 0u) << line;
+  EXPECT_NE(line.find("tarvose_no_such_driver"), std::string::npos) << line;
+  EXPECT_NE(line.find("); the game runs without sound; SDL_AUDIODRIVER chooses another driver"), std::string::npos)
+      << line;
+  DSLresetState();
 }
 
 class DslChannels : public ::testing::Test {

@@ -82,6 +82,60 @@ TEST_F(Mixer, FormatsToStereo) {
   EXPECT_EQ(render(1), (std::vector<int16_t>{32767, 32767}));
 }
 
+struct DownmixCase {
+  const char* layout;
+  int channels;
+  int bits;
+  uint32_t ownMask;  // an extensible format's own mask; 0 keeps the wave format rule's
+  std::vector<int> samples;
+  int16_t left, right;
+};
+
+// Worked from the rules alone, k = 10^(-3/20) = 0.7079458: FL, BL, SL (and FLC) go left, FR,
+// BR, SR (and FRC) right, FC, LFE (and BC) to both times k; then both sides are divided by the
+// larger side's sum of shares, so that full scale everywhere gives full scale.
+TEST_F(Mixer, DownmixBySpeakers) {
+  const DownmixCase cases[] = {
+      // (20000 + 6000k) / (1 + k) = 14196.98; (-10000 + 6000k) / (1 + k) = -3367.98
+      {"3: FL FR FC", 3, 16, 0, {20000, -10000, 6000}, 14197, -3368},
+      // the centre alone, to both sides: 10000k / (1 + k) = 4145.01
+      {"3: FL FR FC", 3, 16, 0, {0, 0, 10000}, 4145, 4145},
+      // 64 x 256 = 16384 on FL: 16384 / (1 + k) = 9592.81
+      {"3: FL FR FC, 8 bits", 3, 8, 0, {192, 128, 128}, 9593, 0},
+      // FL FR BL: the left side sums 2, the right 1: both halved
+      {"3: FL FR BL, own mask", 3, 16, 0x13, {0, 4000, 10000}, 5000, 2000},
+      // (100 + 300) / 2, (200 + 400) / 2
+      {"4: FL FR BL BR", 4, 16, 0, {100, 200, 300, 400}, 200, 300},
+      {"4: too few bits, the usual layout", 4, 16, 0x3, {100, 200, 300, 400}, 200, 300},
+      // FL FR FC BC: (1000 + 4000k) / (1 + 2k) = 1586.07; 4000k / (1 + 2k) = 1172.15
+      {"4: FL FR FC BC, own mask", 4, 16, 0x107, {1000, 0, 2000, 2000}, 1586, 1172},
+      // 9000 / (2 + k) = 3323.55; 15000 / (2 + k) = 5539.25
+      {"5: FL FR FC BL BR", 5, 16, 0, {0, 12000, 0, 9000, 3000}, 3324, 5539},
+      // (8000 + 7000k) / (2 + 2k) = 3792.75; (7000k - 6000) / (2 + 2k) = -305.74
+      {"6: FL FR FC LFE BL BR", 6, 16, 0, {8000, 0, 4000, 3000, 0, -6000}, 3793, -306},
+      {"6: full scale", 6, 16, 0, {32767, 32767, 32767, 32767, 32767, 32767}, 32767, 32767},
+      {"6: full scale", 6, 16, 0, {-32768, -32768, -32768, -32768, -32768, -32768}, -32768, -32768},
+      // 10000k / (2 + 3k) = 1716.72; (10000 + 10000k) / (2 + 3k) = 4141.64
+      {"7: FL FR FC LFE BC SL SR", 7, 16, 0, {0, 0, 0, 0, 10000, 0, 10000}, 1717, 4142},
+      // (1000 + 7000k + 5000 + 7000) / (3 + 2k) = 4066.14; (2000 + 7000k + 6000 + 9000) / (3 + 2k) = 4971.96
+      {"8: FL FR FC LFE BL BR FLC FRC", 8, 16, 0, {1000, 2000, 3000, 4000, 5000, 6000, 7000, 9000}, 4066, 4972},
+  };
+  for (const DownmixCase& c : cases) {
+    MIXreset();
+    WaveFormat f = WAVmakeFormat(c.channels, c.bits, 44100);
+    if (c.ownMask) f.channelMask = c.ownMask;
+    std::vector<uint8_t> frame;
+    for (int s : c.samples) {
+      frame.push_back(static_cast<uint8_t>(s & 0xFF));
+      if (c.bits == 16) frame.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+    }
+    ASSERT_EQ(MIXcreateBuffer(0, f, static_cast<uint32_t>(frame.size())), 1) << c.layout;
+    MIXwrite(0, 0, frame.data(), static_cast<uint32_t>(frame.size()));
+    MIXplay(0, false);
+    EXPECT_EQ(render(1), (std::vector<int16_t>{c.left, c.right})) << c.layout;
+  }
+}
+
 TEST_F(Mixer, RefusesFormatsItCannotPlay) {
   WaveFormat f = WAVmakeFormat(1, 16, 44100);
   f.formatTag = 3;  // float

@@ -1,10 +1,14 @@
 // The Ogg decoder and the stream channels, on Ogg files the encoder makes here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "sound/stream_buffer.h"
 #include "sound/sync.h"
 #include "tests/sound/sound_fixture.h"
+#include "tools/ogg_writer.h"
 
 namespace {
 
@@ -261,6 +266,135 @@ TEST_F(Ogg, DecodeToStaticBufferHoldsTheWholeStream) {
   std::vector<int16_t> out(2 * 200);
   DSLmixVirtual(200, out.data());
   for (int k = 0; k < 200; k += 2) EXPECT_EQ(out[2 * k], plain[k / 2]) << k;
+}
+
+struct ChainCase {
+  int channels;  // of the second link; the first has 2 at 44100 Hz, 20000 frames
+  long rate;
+  int32_t length;
+  const char* line;  // null: none
+};
+
+// A chained file whose second link keeps the format plays both links; one of another format
+// ends the sound where it begins, with one line, and the loop end is clamped to that length.
+TEST_F(Ogg, ChainEndsWhereTheFormatChanges) {
+  const ChainCase cases[] = {
+      {2, 44100, 30000, nullptr},
+      {1, 22050, 20000, "tarvose: sound: sound \"c.ogg\" ends where link 2 of its chain begins: 1 channels at 22050 Hz after 2 at 44100 Hz"},
+      {2, 22050, 20000, "tarvose: sound: sound \"c.ogg\" ends where link 2 of its chain begins: 2 channels at 22050 Hz after 2 at 44100 Hz"},
+      {1, 44100, 20000, "tarvose: sound: sound \"c.ogg\" ends where link 2 of its chain begins: 1 channels at 44100 Hz after 2 at 44100 Hz"},
+  };
+  const auto first = makeOgg(20000);
+  const auto firstPcm = decodeOgg(first);
+  for (const ChainCase& c : cases) {
+    auto file = first;
+    const auto second = TOOLencodeOgg(10000, c.channels, c.rate, 0.3f, 99, [](uint32_t i, int) {
+      return 0.5f * std::sin(0.05f * static_cast<float>(i));
+    });
+    file.insert(file.end(), second.begin(), second.end());
+    files.add("c.ogg", file);
+    files.lines.clear();
+    DIAGforget();
+    OggDecoder d;
+    RecordingSink sink;
+    ASSERT_EQ(d.open("c.ogg"), 1);
+    EXPECT_EQ(d.totalSamples(), c.length) << c.channels << " " << c.rate;
+    if (c.line) EXPECT_EQ(files.lines, std::vector<std::string>{c.line});
+    else EXPECT_TRUE(files.lines.empty());
+    d.setSink(&sink);
+    d.setCallback(countEnds, 0);
+    d.setLoopEnd(40000);
+    EXPECT_EQ(d.loopEnd.load(), c.length);
+    ASSERT_EQ(d.play(), 1);
+    ASSERT_TRUE(waitFor([&] { return !d.threadRunning(); }));
+    const size_t bytes = static_cast<size_t>(c.length) * 4;
+    ASSERT_EQ(sink.bytes.size(), bytes + 9u * OGS_BLOCK_BYTES) << c.channels << " " << c.rate;
+    EXPECT_EQ(std::memcmp(sink.bytes.data(), firstPcm.data(), 80000), 0);
+    EXPECT_EQ(sink.total, c.length);
+
+    ASSERT_EQ(OGSopen(3, "c.ogg"), 1);
+    ASSERT_EQ(OGSdecodeToBuffer(3), 1);
+    EXPECT_EQ(Dsl.channels[3].pcmBytes, bytes);
+    EXPECT_EQ(OGSclose(3), 1);
+  }
+  // Looping the whole of the last chain: the first link again and again, nothing of the second.
+  OggDecoder d;
+  RecordingSink sink;
+  sink.limit = 3 * 80000;
+  ASSERT_EQ(d.open("c.ogg"), 1);
+  d.setSink(&sink);
+  d.setCallback(countEnds, 0);
+  d.setLoopStart(0);
+  d.setLoopEnd(-1);
+  ASSERT_EQ(d.play(), 1);
+  ASSERT_TRUE(waitFor([&] { return sink.size() >= sink.limit; }));
+  ASSERT_EQ(d.stop(), 1);
+  for (int turn = 0; turn < 3; ++turn)
+    EXPECT_EQ(std::memcmp(sink.bytes.data() + turn * 80000, firstPcm.data(), 80000), 0) << turn;
+}
+
+struct OrderCase {
+  std::vector<std::string> vorbis;  // the stream's channels, by Vorbis's rule
+  std::vector<std::string> wave;    // the places of the buffer, in the WAVE order of its mask
+};
+
+// The decoder hands the sink each frame in the WAVE order of the buffer's speaker mask; a
+// speaker that the mask lacks (7.1's sides under 0xFF) takes the free places in order.
+TEST_F(Ogg, ChannelsComeInTheOrderOfTheMask) {
+  const OrderCase cases[] = {
+      {{"FL"}, {"FL"}},
+      {{"FL", "FR"}, {"FL", "FR"}},
+      {{"FL", "FC", "FR"}, {"FL", "FR", "FC"}},
+      {{"FL", "FR", "BL", "BR"}, {"FL", "FR", "BL", "BR"}},
+      {{"FL", "FC", "FR", "BL", "BR"}, {"FL", "FR", "FC", "BL", "BR"}},
+      {{"FL", "FC", "FR", "BL", "BR", "LFE"}, {"FL", "FR", "FC", "LFE", "BL", "BR"}},
+      {{"FL", "FC", "FR", "SL", "SR", "BC", "LFE"}, {"FL", "FR", "FC", "LFE", "BC", "SL", "SR"}},
+      {{"FL", "FC", "FR", "SL", "SR", "BL", "BR", "LFE"}, {"FL", "FR", "FC", "LFE", "BL", "BR", "SL", "SR"}},
+  };
+  for (const OrderCase& c : cases) {
+    const int n = static_cast<int>(c.vorbis.size());
+    const uint32_t frames = 3000;
+    const auto file = makeOgg(frames, n);
+    const auto plain = decodeOgg(file);
+    ASSERT_EQ(plain.size(), static_cast<size_t>(frames) * n);
+    files.add("o.ogg", file);
+    OggDecoder d;
+    RecordingSink sink;
+    ASSERT_EQ(d.open("o.ogg"), 1);
+    d.setSink(&sink);
+    d.setCallback(countEnds, 0);
+    ASSERT_EQ(d.play(), 1);
+    ASSERT_TRUE(waitFor([&] { return !d.threadRunning(); }));
+    ASSERT_GE(sink.bytes.size(), plain.size() * 2);
+    std::vector<int16_t> got(plain.size());
+    std::memcpy(got.data(), sink.bytes.data(), plain.size() * 2);
+    int wrong = 0;
+    for (int place = 0; place < n; ++place) {
+      const int from = static_cast<int>(std::find(c.vorbis.begin(), c.vorbis.end(), c.wave[place]) - c.vorbis.begin());
+      for (uint32_t k = 0; k < frames; ++k)
+        if (got[k * n + place] != plain[k * n + from]) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << n << " channels";
+  }
+}
+
+// Three channels L C R with only the centre sounding: the same on both sides.
+TEST_F(Ogg, CentreOfThreeChannelsSoundsOnBothSides) {
+  files.add("SEc.ogg", TOOLencodeOgg(4410, 3, 44100, 0.3f, 77, [](uint32_t i, int c) {
+              return c == 1 ? 0.5f * std::sin(2.0f * 3.14159265f * 440.0f * i / 44100) : 0.0f;
+            }));
+  ASSERT_EQ(OGSopen(3, "SEc.ogg"), 1);
+  ASSERT_EQ(OGSdecodeToBuffer(3), 1);
+  ASSERT_EQ(DSLplay(3, 0), 1);
+  std::vector<int16_t> out(2 * 4000);
+  DSLmixVirtual(4000, out.data());
+  int loud = 0, unequal = 0;
+  for (int k = 0; k < 4000; ++k) {
+    if (std::abs(out[2 * k]) > 1000) ++loud;
+    if (out[2 * k] != out[2 * k + 1]) ++unequal;
+  }
+  EXPECT_GT(loud, 1000);
+  EXPECT_EQ(unequal, 0);
 }
 
 }  // namespace

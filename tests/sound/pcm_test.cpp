@@ -310,4 +310,30 @@ TEST_F(Music, LoadThenPlayLoadedStream) {
   EXPECT_EQ(SNDstopMusic(0), SND_KIND_WAV);
 }
 
+// Streamed through the ring or decoded whole, a piece sounds the same for every channel
+// count: a sink block holds whole frames, so no frame is cut at a block's edge and the
+// channels keep their places after the ring's first turn (87376 frames for 3 channels). The
+// stream's last frames are left out.
+TEST_F(Music, StreamSoundsAsTheWholeDecodeForEveryChannelCount) {
+  const uint32_t frames = 100000;
+  const int compared = static_cast<int>(frames) - 64;
+  // The largest multiple of the frame (2 x channels bytes) not above 65536.
+  const uint32_t kBlock[8] = {65536, 65536, 65532, 65536, 65530, 65532, 65534, 65536};
+  for (int channels = 1; channels <= 8; ++channels) {
+    files.add("piece.ogg", makeOgg(frames, channels));
+    std::vector<int16_t> streamed(2 * frames), whole(2 * frames);
+    ASSERT_EQ(SNDplayMusic("piece", 0, -1, -1, 100, 100), SND_KIND_OGG) << channels;
+    DSLmixVirtual(static_cast<int>(frames), streamed.data());
+    EXPECT_EQ(Dsl.channels[0].pcmBytes, 8 * kBlock[channels - 1]) << channels;
+    SNDstopMusic(0);
+    ASSERT_EQ(SNDplayFile("piece", 1, -1, -1, 100, 100), SND_KIND_WAV) << channels;
+    DSLmixVirtual(static_cast<int>(frames), whole.data());
+    SNDstopChannel(1);
+    int firstWrong = -1;
+    for (int k = 0; k < compared && firstWrong < 0; ++k)
+      if (streamed[2 * k] != whole[2 * k] || streamed[2 * k + 1] != whole[2 * k + 1]) firstWrong = k;
+    EXPECT_EQ(firstWrong, -1) << channels << " channels: first wrong frame";
+  }
+}
+
 }  // namespace
