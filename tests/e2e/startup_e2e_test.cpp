@@ -86,10 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"tarvose: host: no display to open the game window on (DISPLAY \":87\" does not answer): "
                    "SDL offered only its \"",
                    "tarvose: exit code 0xE812\n"}},
-        // Asked for, a driver without a screen runs the game.
+        // Asked for, a driver without a screen runs the game. (The GL libraries the offscreen
+        // driver loads keep memory to the end, which the sanitizer build would count as leaks.)
         StartCase{"OffscreenAskedFor",
                   endingGame,
-                  "env -u WAYLAND_DISPLAY DISPLAY=:87 SDL_VIDEODRIVER=offscreen",
+                  "env -u WAYLAND_DISPLAY DISPLAY=:87 SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0",
                   0,
                   {}},
         StartCase{"DummyAskedFor", endingGame, "SDL_VIDEODRIVER=dummy", 0, {}},
