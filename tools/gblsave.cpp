@@ -69,13 +69,14 @@ int write(std::span<const std::string_view> args) {
 
 int show(std::span<const std::string_view> args) {
   if (args.empty() || args[0].starts_with("--")) return TOOLfail(kUsage);
-  std::ifstream in(TOOLabsolutePath(args[0]), std::ios::binary);
-  if (!in) return TOOLfail("gblsave show: cannot read " + std::string(args[0]));
+  const std::string given(args[0]);
+  std::ifstream in(TOOLabsolutePath(given), std::ios::binary);
+  if (!in) return TOOLfail("gblsave show: cannot read " + given);
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   GlobalData.reset();
   SaveNames.reset();
   engineKeys();
-  if (!SAVloadGlobalSaveImage(data.data(), static_cast<uint32_t>(data.size())))
+  if (!SAVloadGlobalSaveImage(data.data(), static_cast<uint32_t>(data.size()), given.c_str()))
     return TOOLfail("gblsave show: not a valid global save");
   for (size_t i = 1; i < args.size(); ++i) {
     int32_t n = 0;

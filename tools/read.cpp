@@ -10,6 +10,28 @@
 #include "shell/app.h"
 #include "tools/tool.h"
 
+namespace {
+
+bool knownKind(const std::string& kind) {
+  for (const ResourceKindRow* r = ResourceKindTable; r->Kind; ++r)
+    if (*r->Kind && FPKfoldKey(r->Kind) == FPKfoldKey(kind)) return true;
+  return false;
+}
+
+// The kinds in table order, each once.
+std::string kindList() {
+  std::string list;
+  const char* last = "";
+  for (const ResourceKindRow* r = ResourceKindTable; r->Kind; ++r) {
+    if (!*r->Kind || std::string_view(r->Kind) == last) continue;
+    list += (list.empty() ? "" : ", ") + std::string(r->Kind);
+    last = r->Kind;
+  }
+  return list;
+}
+
+}  // namespace
+
 int TOOLread(std::span<const std::string_view> args) {
   std::string game, name, kind, out;
   bool haveKind = false;
@@ -40,6 +62,8 @@ int TOOLread(std::span<const std::string_view> args) {
   int32_t rows = 0;
   for (const char* archive : ArchiveList) rows += FPKopen(archive, rows);
 
+  if (haveKind && !knownKind(kind))
+    return TOOLfail("read: unknown kind " + kind + " (kinds: " + kindList() + ")");
   std::string path = name;
   if (haveKind) {
     char found[FIL_PATH_BYTES + 1];

@@ -137,7 +137,8 @@ int TOOLrun(std::span<const std::string_view> args) {
     }
   }
   Frame.BeforeTick = deliverTimedInput;
-  // No window manager gives a headless window the focus: it starts active, pointer at (0, 0).
+  // No window manager gives a headless window the focus: it starts active, and start-up puts
+  // the pointer at the screen's centre.
   HOSTinputMouseMove(0, 0);
   HOSTpostMessage(WM_ACTIVATEAPP, 1, 0);
   HOSTpostMessage(WM_ACTIVATE, 1, 0);
@@ -151,17 +152,17 @@ int TOOLrun(std::span<const std::string_view> args) {
   DSLsetVirtualDevice(true);
   DSLsetRecording(!audioPath.empty());
   const int32_t code = WinMain(options);
-  if (!audioPath.empty() && !writeWav(audioPath, DSLrecordedOutput()))
+  if (!framePath.empty()) Services.DXGLpresent = enginePresent;
+  // An engine that never started made no picture and no sound to write.
+  const bool started = code == EXIT_NORMAL;
+  if (started && !audioPath.empty() && !writeWav(audioPath, DSLrecordedOutput()))
     return TOOLfail("cannot write " + audioPath);
-  if (!framePath.empty()) {
-    Services.DXGLpresent = enginePresent;
-    if (!TOOLwritePng(framePath, lastFrame.data(), 800, 600, 800 * 4, true))
-      return TOOLfail("run: cannot write " + framePath);
-  }
+  if (started && !framePath.empty() && !TOOLwritePng(framePath, lastFrame.data(), 800, 600, 800 * 4, true))
+    return TOOLfail("run: cannot write " + framePath);
   std::printf("ticks %lld frames %lld exit 0x%04X\n", static_cast<long long>(Frame.TicksRun),
               static_cast<long long>(Frame.FramesRendered), static_cast<unsigned>(code));
   if (haveRegisters)
     for (int32_t r = firstReg; r <= lastReg; ++r) std::printf("R%d=%d\n", r, REGget(r));
   for (int32_t n : globalFlags) std::printf("global flag %d %d\n", n, SAVtestGlobalFlag(n));
-  return 0;
+  return started ? 0 : 2;
 }

@@ -1,6 +1,7 @@
 // tarvose-tool: the developer tool. One command per word; see the README for the list.
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,20 @@ constexpr CommandRow kCommands[] = {
     {"compile", TOOLcompile, "compile SRC.gks [-o OUT.gkx] | compile --dir GAME_DIR"},
 };
 
+void printUsage(FILE* out) {
+  std::fprintf(out, "usage: tarvose-tool COMMAND ...\n");
+  for (const CommandRow& c : kCommands) std::fprintf(out, "  tarvose-tool %s\n", c.usage);
+}
+
 int usage() {
-  std::fprintf(stderr, "usage: tarvose-tool COMMAND ...\n");
-  for (const CommandRow& c : kCommands) std::fprintf(stderr, "  tarvose-tool %s\n", c.usage);
+  printUsage(stderr);
   return 1;
+}
+
+bool asksForHelp(std::span<const std::string_view> args) {
+  for (std::string_view a : args)
+    if (a == "--help") return true;
+  return false;
 }
 
 }  // namespace
@@ -49,11 +60,21 @@ int TOOLfail(const std::string& message) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
-  ENGsetUp();
   const std::string_view name = argv[1];
+  if (name == "--help" || name == "-h") {
+    printUsage(stdout);
+    return 0;
+  }
   std::vector<std::string_view> args(argv + 2, argv + argc);
-  for (const CommandRow& c : kCommands)
-    if (name == c.name) return c.run(args);
+  for (const CommandRow& c : kCommands) {
+    if (name != c.name) continue;
+    if (asksForHelp(args)) {
+      std::printf("usage: tarvose-tool %s\n", c.usage);
+      return 0;
+    }
+    ENGsetUp();
+    return c.run(args);
+  }
   std::fprintf(stderr, "tarvose-tool: unknown command %s\n", argv[1]);
   return usage();
 }

@@ -153,22 +153,28 @@ int SAVflushGlobalSave() {
 
 void SAVglobalDataChanged() { noteChange(); }
 
-int SAVloadGlobalSaveImage(const uint8_t* image, uint32_t size) {
-  char name[SAV_PATH_BYTES];
-  SAVbuildPath(name, nullptr, SAV_NUMBER_GLOBAL, 0);
+int SAVloadGlobalSaveImage(const uint8_t* image, uint32_t size, const char* shownNameUtf8) {
+  std::string name;
+  if (shownNameUtf8) {
+    name = shownNameUtf8;
+  } else {
+    char path[SAV_PATH_BYTES];
+    SAVbuildPath(path, nullptr, SAV_NUMBER_GLOBAL, 0);
+    name = HOSTsjisToUtf8(path);
+  }
   if (!image || size != GBL_FILE_SIZE) {
-    DIAGreportSjis("save", "global save \"%s\" refused: %u bytes, not %u", name, size, GBL_FILE_SIZE);
+    DIAGreport("save", "global save \"%s\" refused: %u bytes, not %u", name.c_str(), size, GBL_FILE_SIZE);
     return 0;
   }
   uint8_t header[GBL_HEADER_SCRAMBLED];
   std::memcpy(header, image, sizeof header);
   uint32_t length = GBL_HEADER_SCRAMBLED;
   if (!SCMunscramble(header, &length)) {
-    DIAGreportSjis("save", "global save \"%s\" refused: its header does not unscramble", name);
+    DIAGreport("save", "global save \"%s\" refused: its header does not unscramble", name.c_str());
     return 0;
   }
   if (std::memcmp(header + GBL_OFF_MAGIC, SaveNames.Kinds[SAV_KIND_GLOBAL].Magic, SAV_MAGIC_BYTES) != 0) {
-    DIAGreportSjis("save", "global save \"%s\" refused: another magic", name);
+    DIAGreport("save", "global save \"%s\" refused: another magic", name.c_str());
     return 0;
   }
   std::memcpy(GlobalData.ReadPageBits, image + GBL_OFF_READ_PAGES, sizeof GlobalData.ReadPageBits);

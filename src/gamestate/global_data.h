@@ -118,8 +118,9 @@ int SAVflushGlobalSave();
 // Marks the global data changed; the next flush rewrites the file when writing is enabled.
 void SAVglobalDataChanged();
 // Checks an image of the global save (size, scrambled header, magic) and on success copies its
-// tables over the memory ones; 0, a diagnostic and nothing changed otherwise.
-int SAVloadGlobalSaveImage(const uint8_t* image, uint32_t size);
+// tables over the memory ones; 0, a diagnostic and nothing changed otherwise. The diagnostic
+// names shownNameUtf8, or without it the global save's own path.
+int SAVloadGlobalSaveImage(const uint8_t* image, uint32_t size, const char* shownNameUtf8 = nullptr);
 // Reads the global save over the current tables; a missing or invalid file leaves them.
 int SAVloadGlobalSave();
 

@@ -9,6 +9,7 @@
 
 #include "host/diag.h"
 #include "host/sdl_window.h"
+#include "host/window.h"
 
 namespace {
 
@@ -19,11 +20,6 @@ struct DisplayHost {
   int height = 0;
 };
 DisplayHost D;
-
-bool virtualDriver() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
-}
 
 }  // namespace
 
@@ -48,9 +44,10 @@ bool HOSTopenDisplay(int width, int height, bool fullScreen) {
     DIAGreport("host", "full-screen switch failed: %s", SDL_GetError());
   if (!fullScreen) SDL_SetWindowSize(window, width, height);
   // A virtual video driver has no vertical blank to wait for, and no accelerated renderer.
-  const Uint32 flags = virtualDriver() ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
+  const Uint32 flags = HOSTvirtualVideoDriver() ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
   D.renderer = SDL_CreateRenderer(window, -1, flags);
-  if (!D.renderer && !virtualDriver()) D.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!D.renderer && !HOSTvirtualVideoDriver())
+    D.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!D.renderer) {
     DIAGreport("host", "renderer could not be created: %s", SDL_GetError());
     return false;

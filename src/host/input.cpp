@@ -8,6 +8,7 @@
 
 #include "host/display.h"
 #include "host/sdl_input.h"
+#include "host/window.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ uint32_t HOSTmouseButtons() { return I.buttons; }
 
 void HOSTwarpMouse(int32_t x, int32_t y) {
   HOSTinputMouseMove(x, y);
+  if (HOSTvirtualVideoDriver()) return;  // no pointer to move
   // Positions are logical; in full screen the window shows them scaled and letter-boxed.
   int32_t wx = x, wy = y;
   HOSTlogicalToWindow(x, y, wx, wy);

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/diag.h"
+
 bool HOSTacquireInstanceLock(const char* name) {
   std::string path;
   if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
@@ -20,6 +22,7 @@ bool HOSTacquireInstanceLock(const char* name) {
   if (fd < 0) return true;  // no lock can be had: better to run twice than not at all
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
+    DIAGreport("host", "another copy of the game is already running (it holds \"%s\")", path.c_str());
     return false;
   }
   return true;  // fd stays open: the lock lives as long as the process

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <initializer_list>
+#include <string>
 
 #include "host/diag.h"
 #include "host/display.h"
@@ -124,6 +125,33 @@ void pump() {
   followPointerOutside();
 }
 
+// SDL_VIDEODRIVER names one driver or a comma-separated list of them.
+bool driverAsked(const char* driver) {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!asked || !driver) return false;
+  const size_t n = std::strlen(driver);
+  for (const char* p = asked; *p;) {
+    const char* end = std::strchr(p, ',');
+    const size_t len = end ? size_t(end - p) : std::strlen(p);
+    if (len == n && SDL_strncasecmp(p, driver, n) == 0) return true;
+    if (!end) break;
+    p = end + 1;
+  }
+  return false;
+}
+
+// Where SDL looked for a display, as the environment names it.
+std::string displayNames() {
+  std::string out;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = SDL_getenv(name);
+    if (!value || !*value) continue;
+    if (!out.empty()) out += ", ";
+    out += std::string(name) + " \"" + value + "\" does not answer";
+  }
+  return out.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : out;
+}
+
 }  // namespace
 
 bool HOSTinitVideo(bool headless) {
@@ -138,8 +166,22 @@ bool HOSTinitVideo(bool headless) {
     DIAGreport("host", "SDL video could not start: %s", SDL_GetError());
     return false;
   }
+  // Without a display SDL falls back to a driver that shows nothing: a game nobody can see
+  // or close would run for ever.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (HOSTvirtualVideoDriver() && !headless && !driverAsked(driver)) {
+    DIAGreport("host", "no display to open the game window on (%s): SDL offered only its \"%s\" video driver",
+               displayNames().c_str(), driver);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
   W.videoUp = true;
   return true;
+}
+
+bool HOSTvirtualVideoDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (SDL_strcasecmp(driver, "dummy") == 0 || SDL_strcasecmp(driver, "offscreen") == 0);
 }
 
 void HOSTshutdownVideo() {
@@ -187,6 +229,12 @@ void HOSTshowWindow(bool show) {
 }
 
 void HOSTwarpMouseToClient(int x, int y) {
+  // No pointer to move: the position is the engine's own, in screen coordinates, whatever the
+  // window's scale.
+  if (HOSTvirtualVideoDriver()) {
+    HOSTinputMouseMove(x, y);
+    return;
+  }
   int32_t wx = x, wy = y;
   HOSTlogicalToWindow(x, y, wx, wy);
   if (W.window) SDL_WarpMouseInWindow(W.window, wx, wy);

@@ -58,7 +58,11 @@ enum : uint32_t {
 };
 
 // Brings up SDL's video and event subsystems; headless selects SDL's dummy video driver.
+// Refuses a driver that shows nothing (dummy, offscreen) unless headless or SDL_VIDEODRIVER
+// asked for it.
 bool HOSTinitVideo(bool headless);
+// The video driver in use shows nothing: there is no screen and no pointer.
+bool HOSTvirtualVideoDriver();
 void HOSTshutdownVideo();
 
 // Creates the window hidden, with an 800x600-style client area of the given size.

@@ -220,32 +220,41 @@ uint32_t SCRhashName(const char* name, int32_t length) {
   return h % 4014u;
 }
 
-int SCRparseImage(ScriptSlot& slot, const uint8_t* data, size_t size) {
-  if (!data || size < IMAGE_HEADER_SIZE) return 0;
-  if (std::memcmp(data, "GSX1", 4) != 0) return 0;
-  if (HOSTreadU32(data + 4) != SCRtableSignature(CommandTable, COMMAND_COUNT)) return 0;
+int SCRparseImage(ScriptSlot& slot, const uint8_t* data, size_t size, const char** fault) {
+  const char* ignored = nullptr;
+  const char*& why = fault ? *fault : ignored;
+  const auto refuse = [&why](const char* what) {
+    why = what;
+    return 0;
+  };
+  if (!data || size < IMAGE_HEADER_SIZE || std::memcmp(data, "GSX1", 4) != 0)
+    return refuse("not a compiled script");
+  if (HOSTreadU32(data + 4) != SCRtableSignature(CommandTable, COMMAND_COUNT))
+    return refuse("compiled for another command table");
   const uint32_t poolOff = HOSTreadU32(data + 8), poolSize = HOSTreadU32(data + 12);
   const uint32_t labelOff = HOSTreadU32(data + 16), labelSize = HOSTreadU32(data + 20);
   const uint32_t blockOff = HOSTreadU32(data + 24), blockSize = HOSTreadU32(data + 28);
   const uint32_t codeOff = HOSTreadU32(data + 32), codeSize = HOSTreadU32(data + 36);
   if (!sectionFits(poolOff, poolSize, size) || !sectionFits(labelOff, labelSize, size) ||
       !sectionFits(blockOff, blockSize, size) || !sectionFits(codeOff, codeSize, size))
-    return 0;
-  if (labelSize % 16 || blockSize % 8 || codeSize % 8) return 0;
+    return refuse("a section lies outside the file");
+  if (labelSize % 16 || blockSize % 8 || codeSize % 8)
+    return refuse("a section is not a whole number of entries");
 
   std::vector<char> pool(data + poolOff, data + poolOff + poolSize);
   std::vector<ScriptLabel> labels(labelSize / 16);
   for (size_t i = 0; i < labels.size(); ++i) {
     const uint8_t* p = data + labelOff + i * 16;
     labels[i] = ScriptLabel{HOSTreadU32(p), static_cast<int32_t>(HOSTreadU32(p + 4)), HOSTreadU32(p + 8), static_cast<int32_t>(HOSTreadU32(p + 12))};
-    if (!poolTextValid(pool, labels[i].nameOffset) || !codeTargetValid(labels[i].target, codeSize)) return 0;
+    if (!poolTextValid(pool, labels[i].nameOffset) || !codeTargetValid(labels[i].target, codeSize))
+      return refuse("a label is damaged");
   }
   std::vector<BlockEntry> blocks(blockSize / 8);
   for (size_t i = 0; i < blocks.size(); ++i) {
     const uint8_t* p = data + blockOff + i * 8;
     blocks[i] = BlockEntry{static_cast<int16_t>(HOSTreadU16(p)), static_cast<int16_t>(HOSTreadU16(p + 2)),
                            static_cast<int32_t>(HOSTreadU32(p + 4))};
-    if (!codeTargetValid(blocks[i].target, codeSize)) return 0;
+    if (!codeTargetValid(blocks[i].target, codeSize)) return refuse("a block entry is damaged");
   }
   std::vector<Instruction> code(codeSize / 8);
   for (size_t i = 0; i < code.size(); ++i) {
@@ -253,13 +262,16 @@ int SCRparseImage(ScriptSlot& slot, const uint8_t* data, size_t size) {
     Instruction& ins = code[i];
     ins = Instruction{p[0], static_cast<int8_t>(p[1]), HOSTreadU16(p + 2), static_cast<int32_t>(HOSTreadU32(p + 4))};
     if (SCRisOperand(ins)) {
-      if ((ins.flags & INS_POOL) && !poolTextValid(pool, ins.value)) return 0;
+      if ((ins.flags & INS_POOL) && !poolTextValid(pool, ins.value))
+        return refuse("a text operand lies outside the text pool");
     } else {
       const int32_t index = SCRcommandIndex(ins);
-      if (index < 0 || index >= COMMAND_COUNT) return 0;
-      if (ins.argCount < 0 || ins.argCount + CommandTable[index].leftArgs > EVAL_STACK_SIZE) return 0;
+      if (index < 0 || index >= COMMAND_COUNT) return refuse("a command not in the command table");
+      if (ins.argCount < 0 || ins.argCount + CommandTable[index].leftArgs > EVAL_STACK_SIZE)
+        return refuse("a statement with a bad operand count");
     }
   }
+  why = nullptr;
   slot.pool = std::move(pool);
   slot.labels = std::move(labels);
   slot.blocks = std::move(blocks);
@@ -344,9 +356,14 @@ int32_t SCRload(int32_t slot, const char* name) {
   std::vector<uint8_t> bytes;
   const ScriptImageReader read = ScriptSlots.ReadImage ? ScriptSlots.ReadImage : readImageFromFiles;
   // Without a valid compiled image the script is compiled from its source.
-  if ((!read(name, bytes) || !SCRparseImage(*SCRslot(claimed), bytes.data(), bytes.size())) &&
+  const char* fault = nullptr;
+  if ((!read(name, bytes) || !SCRparseImage(*SCRslot(claimed), bytes.data(), bytes.size(), &fault)) &&
       !compileFromSource(*SCRslot(claimed), name)) {
-    SCRdebugLog(0, 0, "script \"%s\" not found", name);
+    // A refused image only matters when there is no source to take its place.
+    if (fault)
+      SCRdebugLog(0, 0, "script \"%s\": compiled image refused (%s), and no source to compile", name, fault);
+    else
+      SCRdebugLog(0, 0, "script \"%s\" not found", name);
     SCRfreeSlot(claimed);
     return 0;
   }

@@ -69,8 +69,8 @@ extern ScriptSlotState ScriptSlots;
 // Slot by number (1..31 fixed, -1..-63 cached), or null.
 ScriptSlot* SCRslot(int32_t slot);
 // Checks an image and fills the slot's tables from it; 0 (slot tables untouched) when the
-// header or the contents are invalid.
-int SCRparseImage(ScriptSlot& slot, const uint8_t* data, size_t size);
+// header or the contents are invalid, with fault (when given) saying what is wrong.
+int SCRparseImage(ScriptSlot& slot, const uint8_t* data, size_t size, const char** fault = nullptr);
 // The name hash of identifier characters, mod 4014.
 uint32_t SCRhashName(const char* name, int32_t length);
 int32_t SCRload(int32_t slot, const char* name);

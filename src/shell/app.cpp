@@ -51,13 +51,23 @@ constexpr uint32_t kEngineKeyFromValue = 0;
 constexpr uint32_t kTrailerKeyFromTime = 2;
 
 // Keeps the engine's three forms of a folder together; the engine's forms are cut to the
-// fixed path buffers (259 bytes, 519 units).
-void setFolder(const std::string& utf8, std::string& sjis, std::u16string& wide, std::string& keep) {
+// fixed path buffers (259 bytes, 519 units). Answers the length of the uncut Shift-JIS form.
+size_t setFolder(const std::string& utf8, std::string& sjis, std::u16string& wide, std::string& keep) {
   keep = utf8;
   wide = HOSTutf8ToUtf16(utf8);
+  const size_t whole = HOSTutf16ToSjis(wide).size();
   HOSTcutUtf16(wide, 519);
   sjis = HOSTutf16ToSjis(wide);
   HOSTcutSjis(sjis, 259);
+  return whole;
+}
+
+// A cut folder names another place: nothing in it can be found.
+void reportCut(const char* what, const std::string& utf8, size_t bytes) {
+  if (bytes <= 259) return;
+  DIAGreport("shell",
+             "%s \"%s\" is %zu bytes long, and paths are cut at 259 bytes: its files cannot be found", what,
+             utf8.c_str(), bytes);
 }
 
 std::string executableFolder() {
@@ -95,7 +105,7 @@ int APPfindDiscFolder(const std::vector<std::string>& discMounts) {
     std::string folder = mount;
     if (folder.empty() || folder.back() != '/') folder += '/';
     folder += kDiscFolder;
-    setFolder(folder, App.AltFolders, App.AltFoldersW, App.AltFoldersUtf8);
+    reportCut("disc folder", folder, setFolder(folder, App.AltFolders, App.AltFoldersW, App.AltFoldersUtf8));
   }
   return 1;
 }
@@ -112,7 +122,7 @@ int APPprobeSystem(const AppOptions& options) {
   std::filesystem::path abs = std::filesystem::absolute(game, ec);
   if (!ec) game = abs.lexically_normal().string();
   while (game.size() > 1 && game.back() == '/') game.pop_back();
-  setFolder(game, App.GameFolder, App.GameFolderW, App.GameFolderUtf8);
+  reportCut("game folder", game, setFolder(game, App.GameFolder, App.GameFolderW, App.GameFolderUtf8));
   FILsetFolders(App.GameFolderUtf8, App.AltFoldersUtf8, App.UseWideApi);
   if (chdir(App.GameFolderUtf8.c_str()) != 0) {
     DIAGreport("shell", "game folder \"%s\" cannot be entered", App.GameFolderUtf8.c_str());
@@ -147,7 +157,14 @@ int APPinit(int flag) {
   Ime.ImeMaxCompLen = 200;
   if (flag == 0) {
     s.SCRinit();
-    if (!s.SCRstartMain("_system.gks")) return 0;
+    if (!s.SCRstartMain("_system.gks")) {
+      DIAGreport(
+          "shell",
+          "the game cannot start: no usable \"_system\" script (Script/_system.gks or ScrBin/_system.gkx) "
+          "in the game folder \"%s\" or its archives",
+          App.GameFolderUtf8.c_str());
+      return 0;
+    }
     s.MTHseedRandom();
     s.MTHmtSeedTime();
   }

@@ -91,6 +91,7 @@ int APPframe(int32_t ticks) {
 
     if ((Services.POPupdate() & 1) == 0) {
       if (Services.SCRrunFrame() != 0) {
+        ++f.TicksRun;  // the tick ran: its script ended in it
         endGame();
         return 1;
       }

@@ -61,6 +61,12 @@ TEST_F(DataTool, PackListAndReadBack) {
   EXPECT_EQ(run("read " + p("game") + " graph/_sys --kind Dat --out " + p("out.bin")).status, 0);
   EXPECT_EQ(slurp("out.bin"), "system data");
   EXPECT_EQ(run("read " + p("game") + " missing --kind Graph").status, 1);
+  const ProcessResult unknown =
+      TESTcapture(std::string(TARVOSE_TOOL_PATH) + " read " + p("game") + " bg01 --kind Foo", TEST_ERR);
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.out,
+            "tarvose-tool: read: unknown kind Foo (kinds: Script, ScrBin, Graph, Sound, BGM, SE, Voice, "
+            "Movie, Dat)\n");
 }
 
 TEST_F(DataTool, PackRefusesBadNames) {

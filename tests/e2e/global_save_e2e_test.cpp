@@ -57,6 +57,11 @@ TEST(GlobalSaveE2E, ToolArgumentsAreChecked) {
   EXPECT_EQ(TESTcapture(Tool + " gblsave show " + out + " --value 7").out, "value 7 -3\n");
   std::filesystem::resize_file(out, 8000);
   EXPECT_EQ(TESTcapture(Tool + " gblsave show " + out).status, 1);
+  // The refusal names the file given, not the game's own save.
+  EXPECT_EQ(TESTcapture(Tool + " gblsave show " + out, TEST_ERR).out,
+            "tarvose: save: global save \"" + out +
+                "\" refused: 8000 bytes, not 8628\n"
+                "tarvose-tool: gblsave show: not a valid global save\n");
 }
 
 }  // namespace

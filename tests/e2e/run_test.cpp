@@ -67,13 +67,65 @@ TEST(ToolRunArgs, RelativeGameFolder) {
   EXPECT_EQ(r.out, "ticks 2 frames 1 exit 0x6820\n");
 }
 
-// Without a compiled start-up script the engine does not start, and nothing is written.
+// Without a compiled start-up script the engine does not start, the run fails, and nothing is
+// written: no script image, no picture, no sound.
 TEST(ToolRunScripts, NoStartupScriptFailsInitialisation) {
-  TestFolder game;
-  const ProcessResult r = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 5");
-  EXPECT_EQ(r.status, 0);
+  TestFolder game, out;
+  const ProcessResult r =
+      TESTcapture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 5 --frame " + out.str() +
+                  "/f.png --audio " + out.str() + "/a.wav");
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "ticks 0 frames 0 exit 0xE813\n");
   EXPECT_FALSE(std::filesystem::exists(game.str() + "/ScrBin"));
+  EXPECT_FALSE(std::filesystem::exists(out.str() + "/f.png"));
+  EXPECT_FALSE(std::filesystem::exists(out.str() + "/a.wav"));
+}
+
+// A game folder whose start-up script is the given source, compiled by the runtime.
+void writeStartupSource(const TestFolder& game, const std::string& source) {
+  std::filesystem::create_directories(game.str() + "/Script");
+  std::ofstream(game.str() + "/Script/_system.gks", std::ios::binary) << source;
+}
+
+struct EndCase {
+  int ticks;         // the script ends in this tick
+  const char* line;  // the run's first line
+};
+
+class ToolRunEnd : public ::testing::TestWithParam<EndCase> {};
+
+// R100 counts the ticks the script ran in; the run says the same number.
+TEST_P(ToolRunEnd, CountsTheTickTheScriptEndsIn) {
+  TestFolder game;
+  writeStartupSource(game, ":start\n@100 = @100 + 1\nIf2 @100 < " + std::to_string(GetParam().ticks) +
+                               "\nWait 1\nJump \"start\"\nEndIf\n");
+  const ProcessResult r = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() +
+                                      " --ticks 1000 --registers 100-100");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(GetParam().line) + "\nR100=" + std::to_string(GetParam().ticks) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, ToolRunEnd,
+                         ::testing::Values(EndCase{1, "ticks 1 frames 0 exit 0x6820"},
+                                           EndCase{5, "ticks 5 frames 0 exit 0x6820"},
+                                           EndCase{70, "ticks 70 frames 7 exit 0x6820"}),
+                         [](const auto& info) { return "EndsInTick" + std::to_string(info.param.ticks); });
+
+// Start-up puts the pointer at the screen's centre, windowed and in full screen alike, though a
+// headless full screen covers a desktop of another size.
+TEST(ToolRunInput, HeadlessPointerStartsAtTheCentre) {
+  for (const bool windowed : {true, false}) {
+    TestFolder game;
+    writeStartupSource(game, ":start\n@100 = %MouseX\n@101 = %MouseY\nWait 1\nJump \"start\"\n");
+    const std::string save = game.str() + "/KZR_gbl.dat --flag 21=0";
+    if (windowed) {
+      ASSERT_EQ(TESTcapture(std::string(TARVOSE_TOOL_PATH) + " gblsave write " + save).status, 0);
+    }
+    const ProcessResult r = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() +
+                                        " --ticks 70 --registers 100-101 --global-flag 21");
+    EXPECT_EQ(r.out, std::string("ticks 70 frames 8 exit 0x6820\nR100=400\nR101=300\nglobal flag 21 ") +
+                         (windowed ? "0" : "1") + "\n");
+  }
 }
 
 TEST(ToolRunScripts, RegistersArePrintedAfterTheRun) {
@@ -130,8 +182,10 @@ TEST(Runtime, SecondInstanceExitsAtOnceAndTheFirstEndsOnSigterm) {
   }
   ASSERT_TRUE(held);
   // Bounded, so that a second instance that wrongly starts cannot hang the test.
-  const ProcessResult second = TESTcapture(env + " timeout 20 " + TARVOSE_PATH + " " + game.str());
+  const ProcessResult second = TESTcapture(env + " timeout 20 " + TARVOSE_PATH + " " + game.str(), TEST_ERR);
   EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.out, "tarvose: host: another copy of the game is already running (it holds \"" + lockPath +
+                            "\")\ntarvose: exit code 0x0001\n");
 
   kill(first, SIGTERM);
   int st = 0;

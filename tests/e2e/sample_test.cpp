@@ -50,9 +50,12 @@ TEST(SampleGame, PlaysMusicAndASoundOnTheDecideKey) {
 
 using Frame = fixtures::RgbaPicture;  // 800x600
 
-bool frameAt(int ticks, const fs::path& png, Frame& out, const std::string& input = "") {
-  if (TESTrun(std::string(TARVOSE_TOOL_PATH) + " run " + TARVOSE_SAMPLE_DIR + " --ticks " + std::to_string(ticks) +
-              " --frame " + png.string() + (input.empty() ? "" : " --input " + input)) != 0)
+// The last frame of a run of the sample (with its sound, when wav is given).
+bool frameAt(int ticks, const fs::path& png, Frame& out, const std::string& input = "",
+             const fs::path& wav = {}) {
+  if (TESTrun(std::string(TARVOSE_TOOL_PATH) + " run " + TARVOSE_SAMPLE_DIR + " --ticks " +
+          std::to_string(ticks) + " --frame " + png.string() + (input.empty() ? "" : " --input " + input) +
+          (wav.empty() ? "" : " --audio " + wav.string())) != 0)
     return false;
   return fixtures::readPng(png.string(), out) && out.width == 800 && out.height == 600;
 }
@@ -63,6 +66,14 @@ int count(const Frame& f, int x0, int x1, int y0, int y1, const uint8_t (&rgb)[3
   int n = 0;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) n += std::memcmp(f.at(x, y), rgb, 3) == 0;
+  return n;
+}
+
+// Pixels of the ring cursor (yellow: R 250, G 220, B 40) around the pointer at (500, 300).
+int ringPixels(const Frame& f) {
+  int n = 0;
+  for (int y = 284; y < 316; ++y)
+    for (int x = 484; x < 516; ++x) n += f.at(x, y)[0] == 250 && f.at(x, y)[1] == 220 && f.at(x, y)[2] == 40;
   return n;
 }
 
@@ -110,20 +121,39 @@ TEST(SampleGame, FollowsTheMouseAndSwitchesTheCursorOnAKey) {
   // The disc's white centre is under the pointer now, no longer at its start.
   EXPECT_EQ(moved.at(530, 330)[0], 255);
   EXPECT_NE(moved.at(400, 264)[1], moved.at(530, 330)[1]);
-  const auto ring = [](const Frame& f) {
-    int n = 0;
-    for (int y = 284; y < 316; ++y)
-      for (int x = 484; x < 516; ++x) n += f.at(x, y)[0] == 250 && f.at(x, y)[1] == 220 && f.at(x, y)[2] == 40;
-    return n;
-  };
-  EXPECT_EQ(ring(moved), 0);
-  EXPECT_GT(ring(pressed), 50);
+  EXPECT_EQ(ringPixels(moved), 0);
+  EXPECT_GT(ringPixels(pressed), 50);
   // The press turned the page: the second page has its reading over the first character and a
   // yellow phrase on its second line (x 240..319), which the first page does not have.
   EXPECT_GT(count(pressed, 80, 110, 470, 498, kWhite), 10);
   EXPECT_EQ(count(moved, 80, 110, 470, 498, kWhite), 0);
   EXPECT_GT(count(pressed, 240, 320, 526, 546, kYellow), 50);
   EXPECT_EQ(count(moved, 240, 320, 526, 546, kYellow), 0);
+}
+
+// The press that ends the second page sounds and switches the cursor as the first one did.
+TEST(SampleGame, EveryPressSoundsSwitchesTheCursorAndTurnsThePage) {
+  const fs::path dir = fs::temp_directory_path() / ("tarvose-sample-twice-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string first = "70 mouse 500 300\n80 key Return down\n82 key Return up\n";
+  std::ofstream(dir / "once.txt") << first;
+  std::ofstream(dir / "twice.txt") << first << "120 key Return down\n122 key Return up\n";
+  Frame once, twice;
+  ASSERT_TRUE(frameAt(160, dir / "once.png", once, (dir / "once.txt").string(), dir / "once.wav"));
+  ASSERT_TRUE(frameAt(160, dir / "twice.png", twice, (dir / "twice.txt").string(), dir / "twice.wav"));
+  const std::vector<int16_t> a = samples(dir / "once.wav"), b = samples(dir / "twice.wav");
+  fs::remove_all(dir);
+  ASSERT_EQ(a.size(), b.size());
+  size_t differ = a.size();
+  for (size_t i = 0; i < a.size() && differ == a.size(); ++i)
+    if (a[i] != b[i]) differ = i;
+  EXPECT_GE(differ / 2, static_cast<size_t>(119 * 7056 / 10));
+  EXPECT_LE(differ / 2, static_cast<size_t>(123 * 7056 / 10));
+  // The first page is back (no yellow phrase on the second line) under the arrow again.
+  EXPECT_GT(count(once, 240, 320, 526, 546, kYellow), 50);
+  EXPECT_EQ(count(twice, 240, 320, 526, 546, kYellow), 0);
+  EXPECT_GT(ringPixels(once), 50);
+  EXPECT_EQ(ringPixels(twice), 0);
 }
 
 }  // namespace
