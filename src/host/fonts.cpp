@@ -1,7 +1,7 @@
 // Installed Japanese faces, fonts at a cell size, their text metrics and monochrome glyphs.
 //
-// Sections: face enumeration (fontconfig); shared FreeType library and faces; fonts and
-// metrics; glyph drawing.
+// Sections: face enumeration (fontconfig); shared FreeType library and faces; pitch evidence;
+// fonts and metrics; glyph drawing.
 #include "host/fonts.h"
 
 #include <fontconfig/fontconfig.h>
@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <tuple>
 #include <unordered_map>
 
@@ -56,6 +57,8 @@ int fcInt(FcPattern* p, const char* object, int fallback) {
   return FcPatternGetInteger(p, object, 0, &v) == FcResultMatch ? v : fallback;
 }
 
+bool fixedPitch(const std::string& file, int32_t index, int spacing);
+
 }  // namespace
 
 std::vector<HostFontFace> HOSTenumFontFaces() {
@@ -82,13 +85,12 @@ std::vector<HostFontFace> HOSTenumFontFaces() {
     FcBool outline = FcFalse;
     FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
     const std::string format = fcString(p, FC_FONTFORMAT);
-    const int spacing = fcInt(p, FC_SPACING, FC_PROPORTIONAL);
+    const int spacing = fcInt(p, FC_SPACING, -1);
     Listed base;
     base.face.file = file;
     base.face.index = fcInt(p, FC_INDEX, 0);
     base.face.outline = outline && (format == "TrueType" || format == "CFF");
-    // CJK monospace faces report "dual": half-width and full-width cells are both fixed.
-    base.face.fixedPitch = spacing == FC_MONO || spacing == FC_DUAL || spacing == FC_CHARCELL;
+    base.face.fixedPitch = fixedPitch(file, base.face.index, spacing);
     base.face.charSet = 128;
     base.regular = fcInt(p, FC_SLANT, FC_SLANT_ROMAN) == FC_SLANT_ROMAN &&
                    fcInt(p, FC_WEIGHT, FC_WEIGHT_REGULAR) < FC_WEIGHT_DEMIBOLD;
@@ -204,6 +206,72 @@ std::shared_ptr<Face> openFace(const std::string& file, int32_t index) {
 int64_t roundDiv(int64_t num, int64_t den) { return (2 * num + den) / (2 * den); }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Pitch evidence
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Characters every Japanese face has, whose width a monospaced face fixes: Latin, digits,
+// punctuation and half-width kana in one cell; kana, kanji and full-width Latin in two.
+// Characters of ambiguous width are left out.
+constexpr FT_ULong kHalfWidthProbes[] = {' ', '0', '.', 'W', 'i', 'l', 'm', 0xFF71, 0xFF9E};
+constexpr FT_ULong kFullWidthProbes[] = {0x3000, 0x3042, 0x30A2, 0x6F22, 0xFF37, 0xFF49};
+
+// A face lacking a probe character is judged on the others, but it must have one of each kind.
+bool uniformAdvances(FT_Face face) {
+  FT_Fixed cell = 0;
+  const auto matches = [&](const auto& probes, FT_Fixed cells) {
+    bool any = false;
+    for (const FT_ULong c : probes) {
+      const FT_UInt glyph = FT_Get_Char_Index(face, c);
+      FT_Fixed advance = 0;
+      if (glyph == 0 || FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) continue;
+      if (cell == 0) cell = advance;
+      if (cell <= 0 || advance != cells * cell) return false;
+      any = true;
+    }
+    return any;
+  };
+  return matches(kHalfWidthProbes, 1) && matches(kFullWidthProbes, 2);
+}
+
+// Read once per face: the enumeration runs at every font rebuild.
+bool fixedPitch(const std::string& file, int32_t index, int spacing) {
+  HostPitchEvidence evidence;
+  evidence.spacing = spacing;
+  if (HOSTisFixedPitch(evidence)) return true;
+  static std::mutex lock;
+  static std::map<std::pair<std::string, int32_t>, bool> cache;
+  const std::lock_guard<std::mutex> hold(lock);
+  const auto [it, fresh] = cache.try_emplace({file, index}, false);
+  if (fresh) it->second = HOSTisFixedPitch(HOSTreadPitchEvidence(file, index));
+  return it->second;
+}
+
+}  // namespace
+
+bool HOSTisFixedPitch(const HostPitchEvidence& e) {
+  // CJK monospace faces report "dual": half-width and full-width cells are both fixed.
+  return e.spacing == FC_MONO || e.spacing == FC_DUAL || e.spacing == FC_CHARCELL ||
+         e.panoseProportion == 9 || e.postFixedPitch || e.uniformAdvances;
+}
+
+HostPitchEvidence HOSTreadPitchEvidence(const std::string& file, int32_t index) {
+  HostPitchEvidence evidence;
+  auto lib = sharedLibrary();
+  FT_Face face = nullptr;
+  if (!lib || index < 0 || FT_New_Face(lib->lib, file.c_str(), index, &face) != 0) return evidence;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  // The proportion digit means monospaced only for the Latin text family.
+  if (os2 && os2->version != 0xFFFF && os2->panose[0] == 2) evidence.panoseProportion = os2->panose[3];
+  const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+  evidence.postFixedPitch = post && post->isFixedPitch != 0;
+  evidence.uniformAdvances = FT_IS_SCALABLE(face) && uniformAdvances(face);
+  FT_Done_Face(face);
+  return evidence;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Fonts and metrics

@@ -26,6 +26,18 @@ struct HostFontFace {
 // first-match search over the list gives the same face on every run.
 std::vector<HostFontFace> HOSTenumFontFaces();
 
+// What can tell a fixed-pitch face. fontconfig gives a monospaced CJK face no spacing when some
+// glyph is neither one cell nor two wide, so the file's own marks and the advances count too.
+struct HostPitchEvidence {
+  int32_t spacing = -1;          // fontconfig's spacing; -1 when it reports none
+  uint8_t panoseProportion = 0;  // OS/2 panose proportion of a Latin text face; 9 is monospaced
+  bool postFixedPitch = false;   // post.isFixedPitch
+  bool uniformAdvances = false;  // half-width probe glyphs one cell wide, full-width ones two
+};
+bool HOSTisFixedPitch(const HostPitchEvidence& evidence);
+// The font file's part of the evidence (spacing stays -1); nothing when it cannot be read.
+HostPitchEvidence HOSTreadPitchEvidence(const std::string& file, int32_t index);
+
 struct HostFontSpec {
   int32_t height = 0;  // cell height in pixels (ascent + descent)
   int32_t width = 0;   // half-width advance in pixels; 0 or less: the face's own aspect

@@ -42,6 +42,51 @@ std::string_view field(const char (&pattern)[FONT_PATTERN_BYTES]) {
 
 std::string_view faceName(const LogFontA& lf) { return {lf.faceName, strnlen(lf.faceName, FONT_FACE_BYTES)}; }
 
+enum class FaceKind { None, Gothic, Mincho };
+
+// The fixed-pitch Japanese faces every Windows machine has, as the game data spells them. The
+// proportional ones (ＭＳ Ｐゴシック, MS UI Gothic) were never acceptable and get no stand-in.
+struct WindowsFace {
+  const char* name;
+  FaceKind kind;
+};
+constexpr WindowsFace kWindowsFaces[] = {
+    {"\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", FaceKind::Gothic},  // ＭＳ ゴシック
+    {"\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9", FaceKind::Mincho},                  // ＭＳ 明朝
+    {"MS Gothic", FaceKind::Gothic},
+    {"MS Mincho", FaceKind::Mincho},
+};
+
+// Sans before serif: "Sans Serif" is a gothic.
+FaceKind kindOf(std::string_view name) {
+  for (const char* word : {"Gothic", "\x83\x53\x83\x56\x83\x62\x83\x4E", "Sans"})  // ゴシック
+    if (FNTcontains(name, word)) return FaceKind::Gothic;
+  for (const char* word : {"Mincho", "\x96\xBE\x92\xA9", "Serif"})  // 明朝
+    if (FNTcontains(name, word)) return FaceKind::Mincho;
+  return FaceKind::None;
+}
+
+void addStandIns() {
+  const size_t installed = Fonts.FaceList.size();
+  const auto listed = [&](std::string_view name) {
+    for (size_t i = 0; i < installed; ++i)
+      if (faceName(Fonts.FaceList[i].logFont) == name) return true;
+    return false;
+  };
+  for (const WindowsFace& windows : kWindowsFaces) {
+    if (listed(windows.name)) continue;
+    for (size_t i = 0; i < installed; ++i) {
+      if (kindOf(faceName(Fonts.FaceList[i].logFont)) != windows.kind) continue;
+      FontFaceEntry entry = Fonts.FaceList[i];
+      std::memset(entry.logFont.faceName, 0, FONT_FACE_BYTES);
+      std::memcpy(entry.logFont.faceName, windows.name, std::strlen(windows.name));
+      entry.standIn = true;
+      Fonts.FaceList.push_back(std::move(entry));
+      break;
+    }
+  }
+}
+
 bool excluded(int32_t slot, std::string_view name) {
   for (const auto& pattern : Fonts.FontExcludePatterns[slot]) {
     const std::string_view p = field(pattern);
@@ -94,17 +139,27 @@ HostFontHandle measureLoop(const HostFontFace& face, HostFontSpec request, int64
   return font;
 }
 
-// A slot that asks for faces by name when neither it nor a fallback found one; the size row
-// is left out so that the rows of one slot make one line.
+// A slot that asks for faces by name, itself or through its fallbacks, when none of them found
+// one; the size row is left out so that the rows of one slot make one line.
 void reportNoFace(int32_t slot, int32_t sizeRow) {
   const FontCreateRow& row = Fonts.FontCreateRows[sizeRow];
   if (row.height < 0 || row.width < 0 || row.weight[0] < 0 || !Fonts.FontSlotEnable[slot]) return;
-  std::string asked;
-  for (const auto& include : Fonts.FontIncludePatterns[slot]) {
-    const std::string_view pattern = field(include);
-    if (pattern.empty()) break;
-    asked += (asked.empty() ? "\"" : ", \"") + std::string(pattern) + "\"";
+  std::vector<std::string_view> patterns;
+  const auto ask = [&](int32_t s) {
+    for (const auto& include : Fonts.FontIncludePatterns[s]) {
+      const std::string_view pattern = field(include);
+      if (pattern.empty()) break;
+      if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) patterns.push_back(pattern);
+    }
+  };
+  ask(slot);
+  for (const int32_t f : Fonts.FontFallbackLists[slot]) {
+    if (f == 0) break;
+    if (f >= 1 && f < FONT_SLOTS && Fonts.FontSlotEnable[f]) ask(f);
   }
+  std::string asked;
+  for (const std::string_view pattern : patterns)
+    asked += (asked.empty() ? "\"" : ", \"") + std::string(pattern) + "\"";
   if (!asked.empty())
     DIAGreportSjis("text", "no installed face answers font slot %d asking for %s", slot, asked.c_str());
 }
@@ -137,6 +192,7 @@ int32_t FNTenumFaces() {
     entry.host = face;
     Fonts.FaceList.push_back(std::move(entry));
   }
+  addStandIns();
   return static_cast<int32_t>(Fonts.FaceList.size());
 }
 
@@ -238,6 +294,9 @@ void FNTrebuildAll() {
         reportNoFace(s, z);
         continue;
       }
+      if (const FontFaceEntry& entry = Fonts.FaceList[face]; entry.standIn)
+        DIAGreportSjis("text", "face \"%s\" is not installed: \"%s\" stands in for it",
+                       request.logFont.faceName, entry.host.name.c_str());
       Fonts.ChosenFace[s][z] = face;
       FNTcreatePair(request, s, z);
     }

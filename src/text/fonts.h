@@ -53,7 +53,8 @@ static_assert(sizeof(FontCreateRow) == 72);
 
 struct FontFaceEntry {
   LogFontA logFont;
-  HostFontFace host;  // where the face's file is, for creating fonts on it
+  HostFontFace host;     // where the face's file is, for creating fonts on it
+  bool standIn = false;  // an installed face under the name of a Windows face that is not
 };
 
 struct FontPair {
@@ -88,7 +89,9 @@ extern FontState Fonts;
 
 void FNTrebuildAll();
 void FNTdeleteAll();
-// Returns the number of acceptable faces listed.
+// Returns the number of acceptable faces listed. The fixed-pitch Windows Japanese faces that
+// are not installed follow the installed ones, each under its own name on the first installed
+// face of its kind (gothic or mincho), so that scripts naming them find a face.
 int32_t FNTenumFaces();
 void FNTfreeFaces();
 // The FaceList index chosen for the slot's own patterns at that size row, the request filled

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include FT_FREETYPE_H
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "host/fonts.h"
@@ -50,6 +54,80 @@ TEST(HostFonts, JapaneseFacesAreListedUnderEveryNameInStableOrder) {
 // Expected values worked out from the faces' tables: IPAGothic has Windows ascent 1802 and
 // descent 401, IPAMincho 1802 and 455; both advance 1024 units for "A" and IPAMincho's
 // widest advance is 2138 (IPAGothic's 2048).
+// fontconfig's spacing values: 0 proportional, 90 dual, 100 mono, 110 charcell; -1 none.
+TEST(HostFonts, FixedPitchByFontconfigTheFileOrTheAdvances) {
+  struct Row {
+    const char* face;
+    int32_t spacing;
+    uint8_t panose;
+    bool postFixed, uniform;
+    bool kept;
+  };
+  const Row rows[] = {
+      {"IPAGothic", 90, 9, false, true, true},
+      {"a mono face", 100, 0, false, false, true},
+      {"a charcell face", 110, 0, false, false, true},
+      {"Noto Sans Mono CJK JP", -1, 0, false, true, true},
+      {"VL Gothic", -1, 9, false, true, true},
+      {"a face marked in post only", -1, 0, true, false, true},
+      {"panose alone", -1, 9, false, false, true},
+      {"a face configured proportional", 0, 9, false, false, true},
+      {"IPAPGothic", -1, 0, false, false, false},
+      {"a proportional face, panose modern", -1, 3, false, false, false},
+      {"proportional by fontconfig and file", 0, 0, false, false, false},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(HOSTisFixedPitch({r.spacing, r.panose, r.postFixed, r.uniform}), r.kept) << r.face;
+}
+
+TEST(HostFonts, PitchEvidenceIsReadFromTheFile) {
+  const std::vector<HostFontFace> faces = HOSTenumFontFaces();
+  struct Case {
+    const char* name;
+    uint8_t panose;
+    bool uniform;
+  };
+  for (const Case& c : {Case{"IPAGothic", 9, true}, Case{"IPAMincho", 9, true}, Case{"IPAPGothic", 0, false},
+                        Case{"IPAPMincho", 0, false}}) {
+    const HostFontFace* f = findFace(faces, c.name);
+    ASSERT_NE(f, nullptr) << c.name;
+    const HostPitchEvidence e = HOSTreadPitchEvidence(f->file, f->index);
+    EXPECT_EQ(e.spacing, -1) << c.name;
+    EXPECT_EQ(e.panoseProportion, c.panose) << c.name;
+    EXPECT_FALSE(e.postFixedPitch) << c.name;
+    EXPECT_EQ(e.uniformAdvances, c.uniform) << c.name;
+  }
+  const HostPitchEvidence none = HOSTreadPitchEvidence("/nonexistent/face.ttf", 0);
+  EXPECT_FALSE(HOSTisFixedPitch(none));
+}
+
+// fontconfig gives some monospaced CJK faces no spacing; a configuration that takes it from the
+// IPA faces stands for them.
+TEST(HostFonts, FaceWithoutSpacingIsFixedPitchByItsFile) {
+  char folder[] = "/tmp/tarvose-fonts-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::filesystem::path dir = folder;
+  const std::vector<HostFontFace> installed = HOSTenumFontFaces();
+  ASSERT_NE(findFace(installed, "IPAGothic"), nullptr);
+  const std::filesystem::path gothic = findFace(installed, "IPAGothic")->file;
+  std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>"
+                                    << gothic.parent_path().string() << "</dir>\n<cachedir>"
+                                    << (dir / "cache").string()
+                                    << "</cachedir>\n<match target=\"scan\"><edit name=\"spacing\" "
+                                       "mode=\"delete_all\"/></match>\n</fontconfig>\n";
+  const char* previous = getenv("FONTCONFIG_FILE");
+  const std::string saved = previous ? previous : "";
+  setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+  const std::vector<HostFontFace> faces = HOSTenumFontFaces();
+  previous ? setenv("FONTCONFIG_FILE", saved.c_str(), 1) : unsetenv("FONTCONFIG_FILE");
+  std::filesystem::remove_all(dir);
+  const HostFontFace* fixed = findFace(faces, "IPAGothic");
+  const HostFontFace* proportional = findFace(faces, "IPAPGothic");
+  ASSERT_TRUE(fixed && proportional);
+  EXPECT_TRUE(fixed->fixedPitch);
+  EXPECT_FALSE(proportional->fixedPitch);
+}
+
 TEST(HostFonts, MetricsFollowTheCellRule) {
   const std::vector<HostFontFace> faces = HOSTenumFontFaces();
   const HostFontFace* gothic = findFace(faces, "IPAGothic");

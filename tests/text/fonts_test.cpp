@@ -7,10 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "support/diag_capture.h"
+
 namespace {
 
 const std::string kGothicJa = "IPA\x83\x53\x83\x56\x83\x62\x83\x4E";  // IPAゴシック
 const std::string kGothicWord = "\x83\x53\x83\x56\x83\x62\x83\x4E";   // ゴシック
+const std::string kMinchoWord = "\x96\xBE\x92\xA9";                   // 明朝
+const std::string kFullMs = "\x82\x6C\x82\x72";                       // ＭＳ
+const std::string kMsGothic = kFullMs + " " + kGothicWord;            // ＭＳ ゴシック
+const std::string kMsMincho = kFullMs + " " + kMinchoWord;            // ＭＳ 明朝
+const std::string kMsPGothic = kFullMs + " \x82\x6F" + kGothicWord;   // ＭＳ Ｐゴシック
 
 HostFontFace fake(const char* name, bool outline = true, bool fixed = true, uint8_t charSet = 128) {
   HostFontFace f;
@@ -69,10 +76,18 @@ class FontChoice : public ::testing::Test {
 TEST_F(FontChoice, EnumerationKeepsOutlineFixedPitchJapaneseHorizontalFaces) {
   std::vector<std::string> names;
   for (const FontFaceEntry& e : Fonts.FaceList) names.push_back(e.logFont.faceName);
-  EXPECT_EQ(names, (std::vector<std::string>{"AlphaGothic", "BetaMincho", "GammaGothicUI", "DeltaGothic"}));
+  // The installed faces, then the Windows faces that are not, on the first face of their kind.
+  EXPECT_EQ(names, (std::vector<std::string>{"AlphaGothic", "BetaMincho", "GammaGothicUI", "DeltaGothic",
+                                             kMsGothic, kMsMincho, "MS Gothic", "MS Mincho"}));
   const LogFontA& lf = Fonts.FaceList[0].logFont;
   EXPECT_EQ(lf.charSet, 128);
   EXPECT_EQ(lf.pitchAndFamily & 3, 1);  // fixed pitch
+  for (size_t i = 4; i < Fonts.FaceList.size(); ++i) {
+    EXPECT_TRUE(Fonts.FaceList[i].standIn) << i;
+    EXPECT_EQ(Fonts.FaceList[i].host.name, i % 2 == 0 ? "AlphaGothic" : "BetaMincho") << i;
+    EXPECT_EQ(Fonts.FaceList[i].logFont.pitchAndFamily & 3, 1) << i;
+  }
+  EXPECT_FALSE(Fonts.FaceList[0].standIn);
 }
 
 TEST_F(FontChoice, EarliestIncludePatternWinsOverFaceOrder) {
@@ -84,7 +99,8 @@ TEST_F(FontChoice, EarliestIncludePatternWinsOverFaceOrder) {
 
 TEST_F(FontChoice, ExcludedFacesGiveWayToTheNextIncludePattern) {
   setPatterns(Fonts.FontIncludePatterns[1], {"Gothic", "Mincho"});
-  setPatterns(Fonts.FontExcludePatterns[1], {"Alpha", "UI", "Delta"});
+  // "MS" keeps out the stand-in "MS Gothic", which answers "Gothic" too.
+  setPatterns(Fonts.FontExcludePatterns[1], {"Alpha", "UI", "Delta", "MS"});
   EXPECT_EQ(choose(1), "BetaMincho");
   // An empty exclude pattern ends the list: "Delta" after it is not read.
   setPatterns(Fonts.FontExcludePatterns[1], {"Alpha", "", "Delta"});
@@ -177,6 +193,115 @@ TEST_F(FontChoice, FallbacksAreWalkedInOrderWithTheirOwnSettings) {
   // The fake faces have no files: chosen, but no font could be made.
   EXPECT_EQ(FNTfont(1, 0, false), nullptr);
   EXPECT_EQ(FNTfont(1, 0, true), nullptr);
+}
+
+TEST_F(FontChoice, WindowsFacesAnswerThroughTheirStandIns) {
+  struct Case {
+    std::vector<std::string> include, exclude;
+    std::string chosen, standIn;  // the name matched, the installed face behind it
+  };
+  const Case cases[] = {
+      {{kMsGothic}, {}, kMsGothic, "AlphaGothic"},
+      {{kMsMincho}, {}, kMsMincho, "BetaMincho"},
+      {{"MS Gothic"}, {}, "MS Gothic", "AlphaGothic"},
+      {{"MS Mincho"}, {}, "MS Mincho", "BetaMincho"},
+      // Proportional Windows faces were never acceptable.
+      {{kMsPGothic}, {}, "<none>", ""},
+      {{"MS UI Gothic"}, {}, "<none>", ""},
+      {{"MS PGothic"}, {}, "<none>", ""},
+      {{kMsPGothic, kMsGothic}, {}, kMsGothic, "AlphaGothic"},
+      // Exclude patterns see the Windows name, not the installed face's own.
+      {{kFullMs}, {kGothicWord}, kMsMincho, "BetaMincho"},
+      {{"Mincho"}, {"Beta"}, "MS Mincho", "BetaMincho"},
+      {{"MS "}, {"Gothic", "Mincho"}, "<none>", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> include, exclude;
+    for (const std::string& p : c.include) include.push_back(p.c_str());
+    for (const std::string& p : c.exclude) exclude.push_back(p.c_str());
+    std::memset(Fonts.FontIncludePatterns[1], 0, sizeof Fonts.FontIncludePatterns[1]);
+    std::memset(Fonts.FontExcludePatterns[1], 0, sizeof Fonts.FontExcludePatterns[1]);
+    for (size_t i = 0; i < include.size(); ++i) std::strcpy(Fonts.FontIncludePatterns[1][i], include[i]);
+    for (size_t i = 0; i < exclude.size(); ++i) std::strcpy(Fonts.FontExcludePatterns[1][i], exclude[i]);
+    FontRequest request{};
+    const int32_t face = FNTchooseFace(request, 1, 0);
+    SCOPED_TRACE(c.include[0]);
+    EXPECT_EQ(faceNameOf(face), c.chosen);
+    if (face < 0) continue;
+    EXPECT_EQ(std::string(request.logFont.faceName), c.chosen);
+    EXPECT_EQ(Fonts.FaceList[face].host.name, c.standIn);
+  }
+}
+
+TEST_F(FontChoice, FallbackWalkFindsAStandInAndTheSinkNamesIt) {
+  DiagCapture diag;
+  setPatterns(Fonts.FontIncludePatterns[1], {kMsPGothic.c_str()});
+  Fonts.FontFallbackLists[1][0] = 2;
+  Fonts.FontSlotEnable[2] = 1;
+  setPatterns(Fonts.FontIncludePatterns[2], {kMsMincho.c_str()});
+  FNTrebuildAll();
+  EXPECT_EQ(faceNameOf(Fonts.ChosenFace[1][0]), kMsMincho);
+  EXPECT_EQ(Fonts.FallbackUsed[1][0], 0);
+  EXPECT_EQ(diag.lines,
+            std::vector<std::string>{
+                "tarvose: text: face \"ＭＳ 明朝\" is not installed: \"BetaMincho\" stands in for it"});
+}
+
+// Only fixed-pitch faces stand in, the first of the kind its name tells; an installed Windows
+// face needs none.
+TEST(FontStandIns, FirstFixedPitchFaceOfTheKindUnlessTheWindowsFaceIsInstalled) {
+  Fonts.reset();
+  Fonts.FaceSource = [] {
+    return std::vector<HostFontFace>{fake("PropGothic", true, false), fake("Plain"), fake("Serif One"),
+                                     fake("Noto Sans Mono CJK JP"), fake(kMsMincho.c_str())};
+  };
+  FNTenumFaces();
+  std::vector<std::pair<std::string, std::string>> listed;
+  for (const FontFaceEntry& e : Fonts.FaceList) listed.emplace_back(e.logFont.faceName, e.host.name);
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"Plain", "Plain"},
+      {"Serif One", "Serif One"},
+      {"Noto Sans Mono CJK JP", "Noto Sans Mono CJK JP"},
+      {kMsMincho, kMsMincho},
+      {kMsGothic, "Noto Sans Mono CJK JP"},
+      {"MS Gothic", "Noto Sans Mono CJK JP"},
+      {"MS Mincho", "Serif One"},
+  };
+  EXPECT_EQ(listed, want);
+  // No face of a kind: its Windows faces stay unmatched.
+  Fonts.FaceSource = [] { return std::vector<HostFontFace>{fake("Plain"), fake("BetaMincho")}; };
+  FNTenumFaces();
+  listed.clear();
+  for (const FontFaceEntry& e : Fonts.FaceList) listed.emplace_back(e.logFont.faceName, e.host.name);
+  EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::string>>{{"Plain", "Plain"},
+                                                                      {"BetaMincho", "BetaMincho"},
+                                                                      {kMsMincho, "BetaMincho"},
+                                                                      {"MS Mincho", "BetaMincho"}}));
+  Fonts.reset();
+}
+
+// The faces asked for, by the slot and through its fallbacks, in Shift-JIS as the script wrote them.
+TEST(FontStandIns, SinkNamesTheFacesNoInstalledFaceAnswers) {
+  DiagCapture diag;
+  Fonts.reset();
+  Fonts.FaceSource = [] { return std::vector<HostFontFace>{fake("BetaMincho")}; };
+  for (int32_t s = 1; s <= 4; ++s) Fonts.FontSlotEnable[s] = 1;
+  setPatterns(Fonts.FontIncludePatterns[1], {kMsGothic.c_str()});
+  setPatterns(Fonts.FontIncludePatterns[2], {kMsPGothic.c_str(), "NoSuch"});
+  Fonts.FontFallbackLists[2][0] = 3;
+  setPatterns(Fonts.FontIncludePatterns[3], {"NoSuch"});
+  Fonts.FontFallbackLists[4][0] = 3;
+  Fonts.FontFallbackLists[4][1] = 1;
+  FNTrebuildAll();
+  EXPECT_EQ(
+      diag.lines,
+      (std::vector<std::string>{
+          "tarvose: text: no installed face answers font slot 1 asking for \"ＭＳ ゴシック\"",
+          "tarvose: text: no installed face answers font slot 2 asking for \"ＭＳ Ｐゴシック\", \"NoSuch\"",
+          "tarvose: text: no installed face answers font slot 3 asking for \"NoSuch\"",
+          "tarvose: text: no installed face answers font slot 4 asking for \"NoSuch\", \"ＭＳ ゴシック\"",
+      }));
+  Fonts.reset();
 }
 
 TEST(FontRebuild, WithNoAcceptableFaceEveryEntryStaysEmpty) {
@@ -292,6 +417,38 @@ TEST_F(InstalledFonts, JapanesePatternsFindTheJapaneseNames) {
   FNTdeleteAll();
   FNTdeleteAll();
   EXPECT_TRUE(Fonts.FaceList.empty());
+}
+
+// IPAGothic and IPAMincho come first of their kinds in the installed list.
+TEST_F(InstalledFonts, WindowsFacesOpenOnTheIPAFaces) {
+  DiagCapture diag;
+  setPatterns(Fonts.FontIncludePatterns[0], {kMsGothic.c_str()});
+  setPatterns(Fonts.FontIncludePatterns[1], {"MS Mincho"});
+  Fonts.FontSlotEnable[2] = 1;
+  setPatterns(Fonts.FontIncludePatterns[2], {kMsPGothic.c_str()});
+  setRow(0, 20, 10);
+  FNTrebuildAll();
+  ASSERT_EQ(faceNameOf(Fonts.ChosenFace[0][0]), kMsGothic);
+  ASSERT_EQ(faceNameOf(Fonts.ChosenFace[1][0]), "MS Mincho");
+  EXPECT_EQ(Fonts.ChosenFace[2][0], -1);
+  std::string gothicFile, minchoFile;
+  for (const HostFontFace& f : HOSTenumFontFaces()) {
+    if (f.name == "IPAGothic") gothicFile = f.file;
+    if (f.name == "IPAMincho") minchoFile = f.file;
+  }
+  ASSERT_FALSE(gothicFile.empty() || minchoFile.empty());
+  EXPECT_EQ(Fonts.FaceList[Fonts.ChosenFace[0][0]].host.file, gothicFile);
+  EXPECT_EQ(Fonts.FaceList[Fonts.ChosenFace[1][0]].host.file, minchoFile);
+  // The fonts are made: a gothic fits W = 10, a mincho narrows to 9.
+  EXPECT_EQ(widthOf(FNTfont(0, 0, false)), 10);
+  EXPECT_EQ(widthOf(FNTfont(1, 0, false)), 9);
+  EXPECT_EQ(HOSTglyphAdvance(FNTfont(0, 0, false), "\x82\xA0"), 20);  // あ
+  EXPECT_EQ(diag.lines,
+            (std::vector<std::string>{
+                "tarvose: text: face \"ＭＳ ゴシック\" is not installed: \"IPAGothic\" stands in for it",
+                "tarvose: text: face \"MS Mincho\" is not installed: \"IPAMincho\" stands in for it",
+                "tarvose: text: no installed face answers font slot 2 asking for \"ＭＳ Ｐゴシック\"",
+            }));
 }
 
 TEST(FontContains, ByteSubstringAndEmptyOperands) {
