@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "host/codepage.h"
 #include "script/register_file.h"
 #include "platform/display/blend_load.h"
 #include "platform/display/copy.h"
@@ -13,6 +14,7 @@
 #include "platform/display/pattern.h"
 #include "platform/display/surface.h"
 #include "platform/files/paths.h"
+#include "platform/files/resolve.h"
 #include "script/command_api.h"
 #include "script/math.h"
 
@@ -38,13 +40,15 @@ int32_t blendPart(int32_t surface) {
   return std::clamp(count - 1, 0, SURFACE_NAME_PARTS - 1);
 }
 
-// Both names found the same way to the same file, by the resolver pictures load through.
+// Both names found to the same file in the same place, by the resolver pictures load
+// through. How the resolver got there (a kind row, an alternative folder) does not matter.
 bool sameResolvedPicture(const char* a, const char* b) {
+  constexpr uint32_t kWhere = RESOLVE_ARCHIVE | RESOLVE_SCRAMBLED;
   char ra[kNameSize] = {}, rb[kNameSize] = {};
   uint32_t wa = 0, wb = 0;
   if (!PictureFiles.resolve(ra, kNameSize, &wa, a, "Graph", kResolveAll)) return false;
   if (!PictureFiles.resolve(rb, kNameSize, &wb, b, "Graph", kResolveAll)) return false;
-  return wa == wb && strcasecmp(ra, rb) == 0;
+  return (wa & kWhere) == (wb & kWhere) && strcasecmp(ra, rb) == 0;
 }
 
 }  // namespace
@@ -53,7 +57,13 @@ void SURsetName(int32_t surface, int32_t part, const char* path) {
   if (surface < 0 || surface >= SURFACE_NAME_ENTRIES || part < 0 || part >= SURFACE_NAME_PARTS || !path) return;
   char* out = SurfaceNames.SurfaceNameTable[surface][part];
   const char* name = FILfindName(path);
-  const size_t n = strnlen(name, SURFACE_NAME_PART_SIZE - 1);
+  // Cut to the part's room on a character boundary: never half a double-byte character.
+  size_t n = 0;
+  while (name[n]) {
+    const size_t step = HOSTisLeadByte(uint8_t(name[n])) && name[n + 1] ? 2 : 1;
+    if (n + step > size_t(SURFACE_NAME_PART_SIZE - 1)) break;
+    n += step;
+  }
   std::memset(out, 0, SURFACE_NAME_PART_SIZE);
   std::memcpy(out, name, n);
 }

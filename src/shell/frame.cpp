@@ -7,6 +7,7 @@
 #include "host/clock.h"
 #include "host/window.h"
 #include "platform/display/display.h"
+#include "platform/display/loader.h"
 #include "render/compositor.h"
 #include "shell/app.h"
 #include "shell/ime.h"
@@ -62,6 +63,9 @@ int APPframe(int32_t ticks) {
   int32_t remaining = ticks;
   while (remaining > 0) {
     --remaining;
+    // Finished background loads go into their slots here, on this thread, where no one
+    // draws them; the tick's scripts then see them.
+    DXGLhandOverLoads();
     if (f.BeforeTick) f.BeforeTick(f.TicksRun + 1);
     if (REGget(REG_QUIT) == 1) {
       endGame();
@@ -119,6 +123,7 @@ int APPframe(int32_t ticks) {
   f.LogicMs = static_cast<int32_t>(HOSTnowMs() - start);
   if (!Engine.ProcessingEnabled) return 1;
 
+  DXGLhandOverLoads();
   Display.BackBufferIndex = 0;
   Services.DRWcollectCells();
   Services.DRWsortCells();

@@ -8,6 +8,7 @@
 
 #include "script/register_file.h"
 #include "host/codepage.h"
+#include "platform/display/loader.h"
 #include "platform/display/pattern.h"
 #include "render/cell_draw.h"
 #include "render/compositor.h"
@@ -204,7 +205,7 @@ void TXTdrawBox(const TextBox& box, const std::string& text) {
   const int32_t savedLock = TXTscaleLock();
   const int32_t savedBase = Text.BaseFontNumber;
   const MsgWindow savedEntry = Text.MsgWindowTable[0];
-  Surface* savedSurface = DXGLdetachSurf(0);
+  Surface* savedSurface = DXGLborrowSurf(0);
   TXTscaleLock() = box.smooth ? 0 : 1;
   Text.BaseFontNumber = TXTtextOption();
 
@@ -276,7 +277,7 @@ void TXTdrawBox(const TextBox& box, const std::string& text) {
     }
   }
   DXGLfreeSurf(0);
-  if (savedSurface) DXGLpublishSurf(0, savedSurface);
+  DXGLreturnSurf(0, savedSurface);
   Text.MsgWindowTable[0] = savedEntry;
   Text.CurMsgWindow = savedWindow;
   Text.CurMsgCell = cellNumber;

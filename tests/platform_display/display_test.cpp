@@ -2,6 +2,9 @@
 // offset on the captured primary, and the reset that keeps every surface.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "support/pictures.h"
 #include "platform/display/pattern.h"
 #include "render/compositor.h"
@@ -127,6 +130,21 @@ TEST_F(DisplayTest, ResetKeepsEverySurfaceByteForByte) {
   EXPECT_EQ(pixel(SURF_BACK, 0, 0), backAt(0, 0));
   EXPECT_EQ(Display.SurfacesSaved, 0);
   EXPECT_EQ(DXGLrestoreSurfs(), 0);  // out of order
+}
+
+TEST_F(DisplayTest, AQueuedLoadWaitingForTheHandOverSurvivesAReset) {
+  store()["Graph\\old.BMP"] = bmp(1, 1, 32, {}, {0x01, 0, 0, 0xFF});
+  store()["Graph\\new.BMP"] = bmp(2, 1, 32, {}, {0x02, 0, 0, 0xFF, 0x02, 0, 0, 0xFF});
+  ASSERT_EQ(DXGLloadSurf(7, "old", 0), 1);
+  ASSERT_EQ(DXGLloadSurf(7, "new", int32_t(SURF_ASYNC)), 1);
+  Loader.LoadBudget = 1;
+  for (int i = 0; i < 5000 && Loader.FinishedCount.load() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(Loader.FinishedCount.load(), 1);
+  ASSERT_EQ(DXGLreset(HOSTwindowHandle(), 800, 600, 32, 0x300), 1);
+  DXGLhandOverLoads();
+  ASSERT_EQ(DXGLsurf(7)->width, 2);
+  EXPECT_EQ(pixel(7, 1, 0), 0xFF000002u);
 }
 
 }  // namespace

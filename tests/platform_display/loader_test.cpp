@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/display/picture.h"
 #include "support/pictures.h"
 
 using namespace fixtures;
@@ -25,7 +26,9 @@ bool waitFor(Pred pred) {
   return pred();
 }
 
+// The frame step hands finished loads over at every tick; the tests do it where they look.
 bool loadedWith(int32_t slot, uint32_t bit) {
+  DXGLhandOverLoads();
   const Surface* s = DXGLsurf(slot);
   return s && (s->flags & bit);
 }
@@ -145,6 +148,117 @@ TEST_F(LoaderTest, SynchronousLoadNotesItsFileKey) {
   EXPECT_EQ(log.count, 0);  // a picture with no key leaves no record
   EXPECT_EQ(DXGLloadSurf(5, "nothing", 0), 0);
   EXPECT_NE(DXGLsurf(5), nullptr);  // the old surface is kept
+}
+
+// Waits until the loader has finished everything it was granted.
+bool loaderDone() {
+  return waitFor([] { return Loader.LoadBudget.load() == 0 && Loader.FinishedCount.load() > 0; });
+}
+
+TEST_F(LoaderTest, AFinishedLoadReachesItsSlotOnlyAtTheHandOver) {
+  store()["Graph\\old.BMP"] = oneColour(0x01);
+  store()["Graph\\new.BMP"] = bmp(2, 1, 32, {}, {0x02, 0, 0, 0xFF, 0x02, 0, 0, 0xFF});
+  RestoreLists.Lists[RST_SURFACES][0] = 2 + 1;
+  FileRegistry.Entries[0].Key = 41;
+  std::strcpy(FileRegistry.Entries[0].Name, "Graph\\old");
+  FileRegistry.Entries[1].Key = 42;
+  std::strcpy(FileRegistry.Entries[1].Name, "Graph\\new");
+  ASSERT_EQ(DXGLloadSurf(2, "old", 0), 1);
+  const Surface* shown = DXGLsurf(2);
+  ASSERT_EQ(DXGLloadSurf(2, "new", int32_t(SURF_ASYNC)), 1);
+  Loader.LoadBudget = 1;
+  ASSERT_TRUE(loaderDone());
+  // The record being drawn and its notes stay as they are until the main thread takes over.
+  EXPECT_EQ(DXGLsurf(2), shown);
+  EXPECT_EQ(pixel(2, 0, 0), 0xFF000001u);
+  const SurfOpLogView log = DXGLsurfOpLog(0);
+  EXPECT_EQ(log.count, 1);
+  EXPECT_EQ(log.keys[0], 41u);
+  DXGLhandOverLoads();
+  ASSERT_EQ(DXGLsurf(2)->width, 2);
+  EXPECT_EQ(DXGLsurf(2)->flags, SURF_DIB | SURF_ASYNC | SURF_LOADED);
+  EXPECT_EQ(pixel(2, 1, 0), 0xFF000002u);
+  EXPECT_EQ(log.count, 1);
+  EXPECT_EQ(log.keys[0], 42u);
+  EXPECT_EQ(Loader.FinishedCount.load(), 0);
+}
+
+// What becomes of a queued load of "new" into a slot that held "old", by what the main
+// thread did between queueing and the hand-over.
+struct WaitingCase {
+  const char* name;
+  bool slotHeldPicture;
+  void (*between)(int32_t slot);  // after the load finished, before the hand-over
+  bool budgetAfterBetween;        // the loader runs only after `between`
+  int32_t expectedWidth;          // -1: the slot is empty
+  uint32_t expectedPixel;
+};
+
+class WaitingLoad : public LoaderTest, public ::testing::WithParamInterface<WaitingCase> {};
+
+TEST_P(WaitingLoad, EndsAsTheMainThreadLeftTheSlot) {
+  const WaitingCase& c = GetParam();
+  store()["Graph\\old.BMP"] = oneColour(0x01);
+  store()["Graph\\new.BMP"] = bmp(2, 1, 32, {}, {0x02, 0, 0, 0xFF, 0x02, 0, 0, 0xFF});
+  store()["Graph\\sync.BMP"] = bmp(3, 1, 32, {}, std::vector<uint8_t>(12, 0x03));
+  constexpr int32_t slot = 9;
+  if (c.slotHeldPicture) {
+    ASSERT_EQ(DXGLloadSurf(slot, "old", 0), 1);
+  }
+  ASSERT_EQ(DXGLloadSurf(slot, "new", int32_t(SURF_ASYNC)), 1);
+  if (!c.budgetAfterBetween) {
+    Loader.LoadBudget = 1;
+    ASSERT_TRUE(loaderDone());
+  }
+  c.between(slot);
+  if (c.budgetAfterBetween) {
+    Loader.LoadBudget = 1;
+    ASSERT_TRUE(waitFor([] { return Loader.LoadBudget.load() == 0; }));
+  }
+  DXGLhandOverLoads();
+  const Surface* s = DXGLsurf(slot);
+  if (c.expectedWidth < 0) {
+    EXPECT_EQ(s, nullptr);
+    return;
+  }
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->width, c.expectedWidth);
+  EXPECT_EQ(pixel(slot, 0, 0), c.expectedPixel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loader, WaitingLoad,
+    ::testing::Values(
+        WaitingCase{"Untouched", true, [](int32_t) {}, false, 2, 0xFF000002u},
+        WaitingCase{"FreedSlot", true, [](int32_t s) { DXGLfreeSurf(s); }, false, -1, 0},
+        WaitingCase{"FreedEmptySlot", false, [](int32_t s) { EXPECT_EQ(DXGLfreeSurf(s), 0); }, false, -1, 0},
+        WaitingCase{"RemadeSlot", true, [](int32_t s) { DXGLcreateSurf(s, 4, 4, 0); }, false, 4, 0},
+        // A synchronous load after the queueing holds the slot, whenever the queued one ends.
+        WaitingCase{"LaterSynchronousLoad", true, [](int32_t s) { DXGLloadSurf(s, "sync", 0); }, true, 3,
+                    0x03030303u},
+        WaitingCase{"LaterSynchronousLoadAfterTheLoad", true, [](int32_t s) { DXGLloadSurf(s, "sync", 0); }, false,
+                    3, 0x03030303u},
+        // A re-queue is newer than the shown picture: the finished load still goes in.
+        WaitingCase{"Requeued", true, [](int32_t s) { DXGLloadSurf(s, "new", int32_t(SURF_ASYNC)); }, false, 2,
+                    0xFF000002u}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoaderTest, AQueuedLoadOfNoPictureKeepsTheSlotsPicture) {
+  store()["Graph\\old.BMP"] = oneColour(0x01);
+  ASSERT_EQ(DXGLloadSurf(3, "old", 0), 1);
+  const Surface* shown = DXGLsurf(3);
+  DXGLloadSurf(3, "missing", int32_t(SURF_ASYNC));
+  DXGLloadSurf(4, "missing", int32_t(SURF_ASYNC));
+  Loader.LoadBudget = 2;
+  ASSERT_TRUE(waitFor([] { return Loader.LoadBudget.load() == 0; }));
+  DXGLhandOverLoads();
+  ASSERT_EQ(DXGLsurf(3), shown);
+  EXPECT_EQ(pixel(3, 0, 0), 0xFF000001u);
+  EXPECT_EQ(DXGLsurf(3)->flags, SURF_DIB | SURF_ASYNC | SURF_LOAD_FAILED);
+  // An empty slot gets an empty surface that says the load is over.
+  ASSERT_NE(DXGLsurf(4), nullptr);
+  EXPECT_EQ(DXGLsurf(4)->width, 0);
+  EXPECT_EQ(DXGLsurf(4)->flags, SURF_DIB | SURF_ASYNC | SURF_LOAD_FAILED);
 }
 
 }  // namespace

@@ -108,6 +108,46 @@ TEST_F(PictureTest, BadBmpsFailWithoutTouchingTheSlot) {
   }
 }
 
+// The data must reach the last pixel byte the rows are read from; the padding after the
+// last stored row may be missing. A compressed file is still taken raw.
+struct BmpLengthCase {
+  const char* name;
+  int32_t width, height, bits;
+  int32_t missing;  // bytes cut from the end of the whole stored rows
+  int accepted;
+};
+
+class BmpLength : public PictureTest, public ::testing::WithParamInterface<BmpLengthCase> {};
+
+TEST_P(BmpLength, NeedsOnlyTheBytesTheRowsAreReadFrom) {
+  const BmpLengthCase& c = GetParam();
+  const int32_t rows = c.height < 0 ? -c.height : c.height;
+  const int32_t row = c.bits == 32 ? c.width * 4 : ((c.width * c.bits + 31) / 32) * 4;
+  std::vector<uint8_t> data = bmp(c.width, c.height, c.bits, c.bits == 8 ? std::vector<uint8_t>(1024) : std::vector<uint8_t>{},
+                                  std::vector<uint8_t>(size_t(row) * rows, 0x5A));
+  data.resize(data.size() - size_t(c.missing));
+  ASSERT_EQ(load(data), c.accepted);
+  if (!c.accepted) return;
+  EXPECT_EQ(DXGLsurf(5)->width, c.width);
+  EXPECT_EQ(DXGLsurf(5)->height, rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Picture, BmpLength,
+    ::testing::Values(BmpLengthCase{"Whole24", 3, 2, 24, 0, 1},
+                      BmpLengthCase{"NoLastPadding24", 3, 2, 24, 3, 1},
+                      BmpLengthCase{"LastPixelCut24", 3, 2, 24, 4, 0},
+                      BmpLengthCase{"NoLastPaddingTopDown24", 3, -2, 24, 3, 1},
+                      BmpLengthCase{"NoLastPadding8", 1, 3, 8, 3, 1},
+                      BmpLengthCase{"LastPixelCut8", 1, 3, 8, 4, 0},
+                      BmpLengthCase{"NoLastPadding16", 3, 2, 16, 2, 1},
+                      BmpLengthCase{"LastPixelCut16", 3, 2, 16, 3, 0},
+                      BmpLengthCase{"NoPaddingAt32", 2, 2, 32, 1, 0},
+                      BmpLengthCase{"NoLastPadding1", 3, 2, 1, 3, 1},
+                      BmpLengthCase{"OneRowNoPadding24", 1, 1, 24, 1, 1},
+                      BmpLengthCase{"OneRowCut24", 1, 1, 24, 2, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(RowConverters, To16And24BitsByTheTable) {
   uint8_t palette[1024] = {};
   palette[4] = 0xFF, palette[5] = 0x80, palette[6] = 0x08, palette[7] = 0x99;  // B, G, R, reserved

@@ -1,4 +1,10 @@
 // Surface commands with their name table, and the two surface copies.
+#include <strings.h>
+
+#include <utility>
+
+#include "platform/files/resolve.h"
+#include "script/math.h"
 #include "script/register_file.h"
 #include "render_fixture.h"
 
@@ -48,6 +54,85 @@ TEST_F(SurfaceCommands, LoadPicRecordsTheNameAndSizeReportsIt) {
   // A failed load still records its name, cut to the part's 15 bytes.
   EXPECT_STREQ(SurfaceNames.SurfaceNameTable[7][0], "a_name_longer_t");
   EXPECT_EQ(fixtures::pixel(5, 0, 0) & 0xFFFFFFu, 0x030201u);
+}
+
+// A resolver with the phases of the real one: the name as given (no flag), then under the
+// kind's folder (RESOLVE_KIND), with ".BMP" added; archive entries match their spelling
+// exactly, loose files any case. The answer is the candidate as spelled.
+struct FakeFile {
+  const char* path;
+  uint32_t where;  // RESOLVE_ARCHIVE, RESOLVE_SCRAMBLED
+};
+constexpr FakeFile kFakeFiles[] = {
+    {"Graph\\apic.BMP", RESOLVE_ARCHIVE},
+    {"Graph\\spic.BMP", RESOLVE_ARCHIVE | RESOLVE_SCRAMBLED},
+    {"Graph\\pic.BMP", 0},
+    {"Graph\\APIC.bmp", 0},
+    {"Graph\\SPIC.bmp", 0},
+    {"Graph\\other.BMP", 0},
+};
+int fakeResolve(char* out, uint32_t cap, uint32_t* flags, const char* name, const char*, uint32_t) {
+  const std::string n = name;
+  const std::pair<std::string, uint32_t> candidates[] = {
+      {n, 0}, {n + ".BMP", 0}, {"Graph\\" + n, RESOLVE_KIND}, {"Graph\\" + n + ".BMP", RESOLVE_KIND}};
+  for (const auto& [candidate, phase] : candidates)
+    for (const FakeFile& f : kFakeFiles) {
+      const bool hit = f.where ? candidate == f.path : strcasecmp(candidate.c_str(), f.path) == 0;
+      if (!hit || candidate.size() >= cap) continue;
+      std::strcpy(out, candidate.c_str());
+      *flags = phase | f.where;
+      return 1;
+    }
+  return 0;
+}
+
+struct NameCheckCase {
+  const char* loaded;  // the LoadPic name
+  const char* checked;
+  int32_t same;
+};
+
+TEST_F(SurfaceCommands, ChkWithAFileComparesWhereTheNamesLead) {
+  const NameCheckCase cases[] = {
+      {"pic", "pic", 1},
+      {"pic", "Graph/pic.BMP", 1},        // found in another phase: the same file
+      {"Graph/PIC.bmp", "Graph/PIC.bmp", 1},  // the name that loaded it, with its folder
+      {"pic", "other", 0},
+      {"pic", "missing", 0},
+      {"apic", "Graph/APIC.bmp", 0},       // an archive entry against a loose file
+      {"spic", "Graph/apic.BMP", 0},
+      {"apic", "Graph/apic.BMP", 1},
+  };
+  for (const NameCheckCase& c : cases) {
+    resetRender();
+    PictureFiles.resolve = fakeResolve;
+    solid(5, 2, 2, 0);
+    char kept[260];
+    std::strcpy(kept, c.loaded);
+    SCRnormalizePath(kept);
+    SURsetName(5, 0, kept);
+    ImageWriter w = script();
+    w.stmt("SChk", {Int(70), Int(5), Str(c.checked)});
+    REGset(70, -1);
+    runStatements(w);
+    EXPECT_EQ(REGget(70), c.same) << c.loaded << " / " << c.checked;
+  }
+}
+
+TEST_F(SurfaceCommands, NamePartsAreCutOnACharacterBoundary) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a_name_longer_than_fifteen.png", "a_name_longer_t"},
+      {"abcdefghijklm\x82\xA0.png", "abcdefghijklm\x82\xA0"},  // the pair ends at byte 15
+      {"abcdefghijklmn\x82\xA0.png", "abcdefghijklmn"},         // it would end at byte 16
+      {"\x94\x77\x8C\x69\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9", "\x94\x77\x8C\x69\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8"},
+      // Half-width katakana are single bytes.
+      {"\xB1\xB2\xB3\xB4\xB5\xB1\xB2\xB3\xB4\xB5\xB1\xB2\xB3\xB4\xB5\xB6", "\xB1\xB2\xB3\xB4\xB5\xB1\xB2\xB3\xB4\xB5\xB1\xB2\xB3\xB4\xB5"},
+      {"Graph\\ev\\\x8A\x47.bmp", "\x8A\x47.bmp"},
+  };
+  for (const auto& [path, kept] : cases) {
+    SURsetName(3, 0, path);
+    EXPECT_STREQ(SurfaceNames.SurfaceNameTable[3][0], kept) << path;
+  }
 }
 
 TEST_F(SurfaceCommands, MakeEraseAndInit) {

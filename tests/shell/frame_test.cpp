@@ -1,8 +1,11 @@
 // The frame clock's catch-up rule and the per-tick order of the frame step.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include "render/render_fixture.h"
 #include "script/engine_flags.h"
 #include "script/register_file.h"
 #include "shell/app.h"
@@ -224,6 +227,94 @@ TEST_F(FrameRedraw, CursorStepRequestReachesTheNextFrame) {
   };
   APPframe(1);
   EXPECT_EQ(Frame.FullRedrawRequest, 1);
+}
+
+// The frame step and the background loader: finished loads go into their slots on the main
+// thread, at each tick and before the compositor.
+class FrameLoads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rtest::resetRender();
+    installRecordingServices();
+    Engine.ProcessingEnabled = 1;
+    App.EngineRunning = 1;
+    Frame.InputSwallowRequest = 0;
+  }
+  static bool finished(int32_t count) {
+    for (int i = 0; i < 5000 && Loader.FinishedCount.load() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Loader.FinishedCount.load() >= count;
+  }
+  static bool loaded(int32_t slot) {
+    const Surface* s = DXGLsurf(slot);
+    return s && (s->flags & SURF_LOADED);
+  }
+  static inline bool loadedAtDraw = false;
+};
+
+std::vector<uint8_t> picture(int32_t w, int32_t h, uint8_t blue) {
+  std::vector<uint8_t> rows(size_t(w) * size_t(h) * 4, 0xFF);
+  for (size_t i = 0; i < rows.size(); i += 4) rows[i] = blue;
+  return fixtures::bmp(w, h, 32, {}, rows);
+}
+
+TEST_F(FrameLoads, AFinishedLoadIsInItsSlotWithinTheTick) {
+  fixtures::store()["Graph\\a.BMP"] = picture(1, 1, 1);
+  fixtures::store()["Graph\\b.BMP"] = picture(1, 1, 2);
+  DXGLloadSurf(3, "a", int32_t(SURF_ASYNC));
+  Loader.LoadBudget = 1;
+  ASSERT_TRUE(finished(1));
+  EXPECT_EQ(DXGLsurf(3), nullptr);
+  bool atScript3 = false, atScript5 = true;
+  Recorder.onScript = [&](int) {
+    atScript3 = loaded(3);
+    // Finished during the tick: handed over before the compositor, not behind the script.
+    DXGLloadSurf(5, "b", int32_t(SURF_ASYNC));
+    Loader.LoadBudget = 1;
+    ASSERT_TRUE(finished(1));
+    atScript5 = DXGLsurf(5) != nullptr;
+  };
+  loadedAtDraw = false;
+  Services.DRWcollectCells = [] { loadedAtDraw = loaded(5); };
+  APPframe(1);
+  EXPECT_TRUE(atScript3);
+  EXPECT_FALSE(atScript5);
+  EXPECT_TRUE(loadedAtDraw);
+}
+
+// The preload pattern: the slot a visible cell shows is queued anew every tick. The
+// compositor must never draw a record the loader has released (the sanitizer build tells).
+TEST_F(FrameLoads, RequeuingTheSlotAShownCellDrawsIsSafe) {
+  constexpr int32_t kW = 320, kH = 240;
+  fixtures::store()["Graph\\bg.BMP"] = picture(kW, kH, 0x40);
+  rtest::solid(SURF_BACK, 800, 600, 0);
+  rtest::shown(0, 1, kW, kH, 0, 0);
+  ImageWriter w;
+  w.label("start")
+      .stmt("LoadPic", {Int(1), Str("bg"), Int(0)})
+      .label("loop")
+      .stmt("LoadPic", {Int(1), Str("bg"), Int(int32_t(SURF_ASYNC))})
+      .stmt("SAsyncCtrl", {Int(1), Int(-1)})
+      .stmt("CUpdate", {Int(0)})
+      .stmt("Wait", {Int(16)})
+      .stmt("Jump", {Str("loop")});
+  TESTaddScript("t", w.build());
+  ASSERT_TRUE(TESTstartMain("t.gks"));
+  Services.SCRrunFrame = SCRrunFrame;
+  Services.DRWcollectCells = DRWcollectCells;
+  Services.DRWsortCells = DRWsortCells;
+  Services.DRWdrawLayer = DRWdrawLayer;
+  Services.DRWclearChanged = DRWclearChanged;
+  int32_t handedOver = 0;
+  const Surface* last = DXGLsurf(1);
+  for (int tick = 0; tick < 2000; ++tick) {
+    Recorder.calls.clear();
+    ASSERT_EQ(APPframe(1), 0);
+    if (DXGLsurf(1) != last) ++handedOver;
+    last = DXGLsurf(1);
+  }
+  EXPECT_GT(handedOver, 0);
+  EXPECT_EQ(rtest::px(SURF_BACK, kW - 1, kH - 1), 0xFFFFFF40u);
 }
 
 }  // namespace

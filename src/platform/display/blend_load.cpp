@@ -31,11 +31,8 @@ bool inside(const Surface& s, int32_t x, int32_t y) { return x >= 0 && y >= 0 &&
 struct Borrowed {
   int32_t slot;
   Surface* kept;
-  explicit Borrowed(int32_t s) : slot(s), kept(DXGLdetachSurf(s)) {}
-  ~Borrowed() {
-    DXGLdeleteSurface(DXGLdetachSurf(slot));
-    Surfaces.SurfaceTable[slot].store(kept);
-  }
+  explicit Borrowed(int32_t s) : slot(s), kept(DXGLborrowSurf(s)) {}
+  ~Borrowed() { DXGLreturnSurf(slot, kept); }
 };
 
 }  // namespace

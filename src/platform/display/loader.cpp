@@ -35,34 +35,62 @@ void noteLoad(int32_t slot, const char* resolved, int32_t width, int32_t height,
   }
 }
 
-// One queued load: decoded into a record of its own, which goes into the slot only when it
-// is complete, so the main thread never sees a half-made surface.
-void loadQueued(int32_t slot, const char* name, uint32_t flags) {
-  char resolved[LOAD_NAME_CAPACITY];
+// One queued load, on the loader thread: decoded into a record of its own that only the
+// main thread puts into the slot (DXGLhandOverLoads).
+void loadQueued(int32_t slot, const char* name, uint32_t flags, FinishedLoad& done) {
   uint32_t size = 0;
-  const uint32_t stored = DXGLstoredFlags(int32_t(slot), flags);
-  uint8_t* data = DXGLreadPicture(name, resolved, size);
+  done.stored = DXGLstoredFlags(int32_t(slot), flags);
+  uint8_t* data = DXGLreadPicture(name, done.resolved, size);
   int32_t width = 0, height = 0;
   bool png = false;
   Surface* s = nullptr;
-  if (data && IMGpictureSize({data, size}, width, height, png)) s = DXGLnewSurface(width, height, stored);
+  if (data && IMGpictureSize({data, size}, width, height, png)) s = DXGLnewSurface(width, height, done.stored);
   if (!s) {
-    // Unreadable file or no surface: an empty surface marked failed tells SAsyncCtrl that
-    // the load is over, instead of the request looking pending for ever.
-    DXGLreportPicture(name, data ? resolved : nullptr);
-    FILfreeBuffer(data);
-    Surface* failed = DXGLnewSurface(0, 0, stored | SURF_LOAD_FAILED);
-    if (failed) DXGLpublishSurf(slot, failed);
+    DXGLreportPicture(name, data ? done.resolved : nullptr);
+  } else {
+    const int decoded = IMGdecodePicture(*s, {data, size}, png);
+    if (!decoded) DXGLreportPicture(name, done.resolved);
+    s->flags |= decoded ? SURF_LOADED : SURF_LOAD_FAILED;
+  }
+  FILfreeBuffer(data);
+  done.record = s;
+}
+
+// Takes the slot's finished load out of the table of waiting ones; false when none waits.
+bool takeFinished(int32_t slot, FinishedLoad& out) {
+  if (slot < 0 || slot >= SURFACE_SLOTS) return false;
+  std::lock_guard<std::mutex> lock(Loader.QueueLock);
+  FinishedLoad& f = Loader.Finished[slot];
+  if (!f.waiting) return false;
+  out = f;
+  f = FinishedLoad{};
+  --Loader.FinishedCount;
+  return true;
+}
+
+void handOver(int32_t slot) {
+  FinishedLoad done;
+  if (!takeFinished(slot, done)) return;
+  // A synchronous load since the request was queued holds the slot.
+  if (int32_t(done.serial - Loader.SyncSerial[slot]) <= 0) {
+    DXGLdeleteSurface(done.record);
     return;
   }
-  const int decoded = IMGdecodePicture(*s, {data, size}, png);
-  FILfreeBuffer(data);
-  if (!decoded) DXGLreportPicture(name, resolved);
-  s->flags |= decoded ? SURF_LOADED : SURF_LOAD_FAILED;
+  if (!done.record) {
+    // No picture came: a picture on screen stays, marked failed so that a wait for the
+    // load ends.
+    if (Surface* kept = DXGLsurf(slot)) {
+      kept->flags = (kept->flags & ~SURF_LOADED) | SURF_ASYNC | SURF_LOAD_FAILED;
+    } else if (Surface* failed = DXGLnewSurface(0, 0, done.stored | SURF_LOAD_FAILED)) {
+      DXGLpublishSurf(slot, failed);
+    }
+    return;
+  }
+  const int32_t width = done.record->width, height = done.record->height;
   // The load replaces whatever the slot's notes held.
   DXGLsetSurfOpCount(slot, 0);
-  DXGLpublishSurf(slot, s);
-  noteLoad(slot, resolved, width, height, stored);
+  DXGLpublishSurf(slot, done.record);
+  noteLoad(slot, done.resolved, width, height, done.stored);
 }
 
 void loaderMain() {
@@ -92,7 +120,10 @@ void loaderMain() {
       L.LoadQueuedCount = 0;
       continue;
     }
-    loadQueued(slot, name, flags);
+    FinishedLoad done;
+    done.serial = serial;
+    loadQueued(slot, name, flags, done);
+    done.waiting = true;
     {
       std::lock_guard<std::mutex> lock(L.QueueLock);
       // A request queued anew during the load stays pending.
@@ -101,6 +132,11 @@ void loaderMain() {
         r.name[0] = 0;
         r.flags = 0;
       }
+      FinishedLoad& f = L.Finished[slot];
+      // An older load of the slot that is still waiting was never shown: it goes.
+      if (f.waiting) DXGLdeleteSurface(f.record);
+      else ++L.FinishedCount;
+      f = done;
     }
     --L.LoadQueuedCount;
     --L.LoadBudget;
@@ -127,6 +163,8 @@ int loadAtOnce(int32_t surface, const char* name, int32_t flags) {
     return 0;
   }
   DXGLsetSurfOpCount(slot, 0);
+  // From here the slot holds this load: a queued load requested before it must not replace it.
+  Loader.SyncSerial[slot] = Loader.LoadQueue[slot].serial;
   if (!DXGLcreateSurf(surface, width, height, flags)) {
     FILfreeBuffer(data);
     return 0;
@@ -150,6 +188,12 @@ void LoaderState::reset() {
   DXGLstopLoader();
   std::lock_guard<std::mutex> lock(QueueLock);
   for (LoadRequest& r : LoadQueue) r = LoadRequest{};
+  for (FinishedLoad& f : Finished) {
+    DXGLdeleteSurface(f.record);
+    f = FinishedLoad{};
+  }
+  for (uint32_t& serial : SyncSerial) serial = 0;
+  FinishedCount = 0;
   LoadQueuedCount = 0;
   LoadBudget = 0;
   LoaderPause = 0;
@@ -229,4 +273,28 @@ int DXGLloadSurf(int32_t surface, const char* name, int32_t flags) {
   const int result = loadAtOnce(surface, name, flags);
   DXGLpauseLoader(0);
   return result;
+}
+
+void DXGLhandOverLoads() {
+  for (int32_t slot = 0; slot < SURFACE_SLOTS && Loader.FinishedCount.load() > 0; ++slot) handOver(slot);
+}
+
+void DXGLdropFinishedLoad(int32_t slot) {
+  if (Loader.FinishedCount.load() <= 0) return;
+  FinishedLoad dropped;
+  if (takeFinished(slot, dropped)) DXGLdeleteSurface(dropped.record);
+}
+
+Surface* DXGLborrowSurf(int32_t slot) {
+  ++Loader.LoaderHold;
+  DXGLpauseLoader(1);
+  handOver(slot);
+  return DXGLdetachSurf(slot);
+}
+
+void DXGLreturnSurf(int32_t slot, Surface* kept) {
+  DXGLdeleteSurface(DXGLdetachSurf(slot));
+  if (kept) Surfaces.SurfaceTable[slot].store(kept, std::memory_order_release);
+  --Loader.LoaderHold;
+  DXGLpauseLoader(0);
 }

@@ -25,18 +25,33 @@ extern PictureFileServices PictureFiles;
 // Puts the file layer's own services back.
 void DXGLresetPictureFiles();
 
+// A queued load the loader thread has finished: the main thread hands it over to the slot,
+// so that no record the compositor may be drawing is released behind its back.
+struct FinishedLoad {
+  Surface* record = nullptr;  // null when no picture came (not found, unreadable, refused size)
+  bool waiting = false;
+  uint32_t serial = 0;  // the request's
+  uint32_t stored = 0;  // the kind and memory bits of the request
+  char resolved[LOAD_NAME_CAPACITY] = {};
+};
+
 struct LoaderState {
   LoadRequest LoadQueue[SURFACE_SLOTS];
-  // The queue's names and flags are read and written under this lock; the loader holds it
-  // only to take or clear a request, never while it loads.
+  FinishedLoad Finished[SURFACE_SLOTS];
+  // The request serial at each slot's last synchronous load: a queued load whose request is
+  // not newer is not handed over. Main thread only.
+  uint32_t SyncSerial[SURFACE_SLOTS] = {};
+  // The queue and the finished loads are read and written under this lock; the loader holds
+  // it only to take, clear or finish a request, never while it loads.
   std::mutex QueueLock;
+  std::atomic<int32_t> FinishedCount{0};
   std::atomic<int32_t> LoadQueuedCount{0};
   std::atomic<int32_t> LoadBudget{0};
   std::atomic<int32_t> LoaderPause{0};  // 0 run, 1 park requested, 2 parked
   std::atomic<int32_t> LoaderHold{0};   // a caller keeps the loader parked across its loads
   std::atomic<bool> LoaderStop{false};
   std::thread LoaderThread;
-  // Ends the thread and empties the queue.
+  // Ends the thread, empties the queue and releases the finished loads.
   void reset();
   // A thread still running at exit is ended first, never left to terminate the process.
   ~LoaderState();
@@ -47,6 +62,17 @@ extern LoaderState Loader;
 int DXGLpauseLoader(int pause);
 // Ends the loader thread (process shutdown); queued requests stay as they are.
 void DXGLstopLoader();
+// Main thread: puts every finished queued load into its slot, with its surface-log notes.
+// A load of no picture keeps the slot's picture and marks it failed; an empty slot gets an
+// empty surface marked failed.
+void DXGLhandOverLoads();
+// Releases a finished load still waiting for the hand-over (the slot is being freed).
+void DXGLdropFinishedLoad(int32_t slot);
+// Borrowing a slot for a passing surface: the loader stays parked and the slot's finished
+// load is handed over first, so neither is lost with the passing surface. The return
+// releases what the slot holds then and puts the kept record back.
+Surface* DXGLborrowSurf(int32_t slot);
+void DXGLreturnSurf(int32_t slot, Surface* kept);
 
 // Resolves a picture name under "Graph" and reads the whole file (up to four attempts).
 // A buffer for FILfreeBuffer, or null; resolved receives the path found.

@@ -253,6 +253,11 @@ int64_t storedRowBytes(int32_t width, int32_t bits) {
   }
 }
 
+// The bytes of a stored row that hold its pixels, the padding left out.
+int64_t rowPixelBytes(int32_t width, int32_t bits) {
+  return (int64_t(width) * (bits > 0 ? bits : 1) + 7) / 8;
+}
+
 }  // namespace
 
 int IMGreadBmpInfo(std::span<const uint8_t> data, BmpInfo& info) {
@@ -264,8 +269,10 @@ int IMGreadBmpInfo(std::span<const uint8_t> data, BmpInfo& info) {
   if (info.width < 0 || info.height == INT32_MIN) return 0;
   const int64_t rowsHigh = info.height < 0 ? -int64_t(info.height) : info.height;
   if (int64_t(info.width) * rowsHigh > kMaxSurfacePixels) return 0;
-  // The stored rows must lie inside the data that was read.
-  const int64_t need = int64_t(info.dataOffset) + storedRowBytes(info.width, info.bits) * rowsHigh;
+  // Only the bytes the rows are read from must be there: the last row needs no padding.
+  int64_t need = int64_t(info.dataOffset);
+  if (info.width > 0 && rowsHigh > 0)
+    need += storedRowBytes(info.width, info.bits) * (rowsHigh - 1) + rowPixelBytes(info.width, info.bits);
   return need <= int64_t(data.size()) ? 1 : 0;
 }
 

@@ -41,8 +41,8 @@ struct BmpInfo {
   int32_t height = 0;  // as stored: negative for top-down rows
   int32_t bits = 0;
 };
-// Reads the header fields a BMP load uses; 0 when the data is too short for them or the
-// stored rows do not fit in the data.
+// Reads the header fields a BMP load uses; 0 when the data is too short for them or for
+// the pixels of the stored rows (the last row's padding may be missing).
 int IMGreadBmpInfo(std::span<const uint8_t> data, BmpInfo& info);
 // Converts the stored rows into the surface; a depth without a converter leaves it zeroed.
 void IMGdecodeBmp(Surface& surface, std::span<const uint8_t> data, const BmpInfo& info);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/display/display.h"
+#include "platform/display/loader.h"
 
 SurfaceState Surfaces;
 SurfOpLogHooks DXGLsurfOpLogHooks;
@@ -49,6 +50,33 @@ void copyRowsIn(const Surface& s, const uint8_t* packed, uint8_t* dst) {
 
 // The registered position whose notes a change of the slot goes to, or -1.
 int32_t logIndex(int32_t slot) { return Surfaces.LoadRecordingOff ? -1 : DXGLsurfOpLogPosition(slot); }
+
+int releaseSlot(int32_t slot) {
+  Surface* s = DXGLdetachSurf(slot);
+  if (!s) return 0;
+  DXGLdeleteSurface(s);
+  if (const int32_t index = logIndex(slot); index >= 0) {
+    SurfOpLogView log = DXGLsurfOpLog(index);
+    log.count = 0;
+    log.records[0] = SurfOpRecord{{0, 0, 0, COLORKEY_NONE, 0, 0}};
+    log.keys[0] = 0;
+  }
+  return 1;
+}
+
+// Creation without touching a queued load that waits for the slot: the rebuild after a
+// device reset must not lose it.
+int makeSurf(int32_t surface, int32_t width, int32_t height, int32_t flags) {
+  const uint32_t stored = DXGLstoredFlags(surface, uint32_t(flags));
+  const int32_t slot = int32_t(uint32_t(surface) & SURF_SLOT_MASK);
+  releaseSlot(slot);
+  Surface* s = DXGLnewSurface(width, height, stored);
+  if (!s) return 0;
+  Surfaces.SurfaceTable[slot].store(s, std::memory_order_release);
+  DXGLnoteSurfOp(slot, SurfOpRecord{{uint32_t(width) & 0xFFFF, uint32_t(height) & 0xFFFF, stored, COLORKEY_NONE, 0, 0}},
+                 0);
+  return 1;
+}
 
 }  // namespace
 
@@ -136,29 +164,15 @@ int DXGLisSurfValid(int32_t slot) {
 }
 
 int DXGLcreateSurf(int32_t surface, int32_t width, int32_t height, int32_t flags) {
-  const uint32_t stored = DXGLstoredFlags(surface, uint32_t(flags));
   const int32_t slot = int32_t(uint32_t(surface) & SURF_SLOT_MASK);
   if (slot >= SURFACE_SLOTS) return 0;
-  DXGLfreeSurf(slot);
-  Surface* s = DXGLnewSurface(width, height, stored);
-  if (!s) return 0;
-  Surfaces.SurfaceTable[slot].store(s, std::memory_order_release);
-  DXGLnoteSurfOp(slot, SurfOpRecord{{uint32_t(width) & 0xFFFF, uint32_t(height) & 0xFFFF, stored, COLORKEY_NONE, 0, 0}},
-                 0);
-  return 1;
+  DXGLdropFinishedLoad(slot);
+  return makeSurf(surface, width, height, flags);
 }
 
 int DXGLfreeSurf(int32_t slot) {
-  Surface* s = DXGLdetachSurf(slot);
-  if (!s) return 0;
-  DXGLdeleteSurface(s);
-  if (const int32_t index = logIndex(slot); index >= 0) {
-    SurfOpLogView log = DXGLsurfOpLog(index);
-    log.count = 0;
-    log.records[0] = SurfOpRecord{{0, 0, 0, COLORKEY_NONE, 0, 0}};
-    log.keys[0] = 0;
-  }
-  return 1;
+  DXGLdropFinishedLoad(slot);
+  return releaseSlot(slot);
 }
 
 uint8_t* DXGLlockSurf(int32_t slot, int lock) {
@@ -238,8 +252,8 @@ int DXGLrestoreSurf(int32_t slot) {
   s->patternFlags = 0;
   s->pixels = s->bitmap = s->interface = nullptr;
   const int32_t saveOff = Surfaces.LoadRecordingOff.exchange(1);
-  const int made = DXGLcreateSurf(slot, kept.width, kept.height,
-                                  int32_t(isDdraw(kept) ? (kept.flags | SURF_DDRAW) : kept.flags));
+  const int made = makeSurf(slot, kept.width, kept.height,
+                            int32_t(isDdraw(kept) ? (kept.flags | SURF_DDRAW) : kept.flags));
   Surfaces.LoadRecordingOff = saveOff;
   Surface* fresh = DXGLsurf(slot);
   if (!made || !fresh) {

@@ -77,7 +77,7 @@ int32_t DXGLsurfOpLogPosition(int32_t surface);
 SurfOpLogView DXGLsurfOpLog(int32_t index);
 
 struct SurfaceState {
-  // The loader thread publishes finished surfaces into its slot, so slots are atomic.
+  // Written by the main thread only; the loader thread makes records outside the table.
   std::atomic<Surface*> SurfaceTable[SURFACE_SLOTS] = {};
   std::atomic<int32_t> LoadRecordingOff{0};
   // Frees every surface; the start-up state.
