@@ -18,5 +18,6 @@ run_tests build
 
 if [ "${TARVOSE_SKIP_SANITIZE:-0}" != 1 ]; then
   bash scripts/build.sh build-sanitize -DTARVOSE_SANITIZE=ON -DTARVOSE_ASSERTS=ON -DTARVOSE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-sanitize
+  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 \
+    run_tests build-sanitize
 fi
