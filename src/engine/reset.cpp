@@ -6,6 +6,7 @@
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
 #include "gamestate/page_index.h"
+#include "render/kernels/table_slots.h"
 #include "text/page_read.h"
 #include "gamestate/popup.h"
 #include "gamestate/restore_lists.h"
@@ -154,6 +155,7 @@ void resetDisplay() {
 void resetKernels() {
   Kernels.reset();
   EffectRecords.reset();
+  TableSlots.reset();
 }
 
 void resetFiles() {

@@ -97,7 +97,8 @@ void DRWdrawCellRecord(int32_t destination, Cell& c, const Rect* bounds) {
   }
 
   Compositor.LastDrawRect = rq.dstRect;
-  DrawCellView view{c.drawFlags, c.tone, c.alpha, c.blend};
+  DrawCellView view{c.drawFlags, c.tone,    c.alpha,   c.blend, c.x,       c.y,    c.scaleX,
+                    c.scaleY,    c.originX, c.originY, c.srcX,  c.srcY,    c.srcW, c.srcH};
   const DrawCellScope drawing(view);
   // The movie layer's slot lock belongs here once movies draw into surfaces.
   Kernels.ActiveKernelTable[index](rq);

@@ -72,11 +72,17 @@ using BlitKernel = BlitResult (*)(const BlitRequest& request);
 
 // The fields of the cell being drawn that the kernels read. The compositor fills one from
 // its cell (or points at a cell laid out with these first) for the length of a call.
+// The kernels sit below the cell table: what they read of the cell being drawn is copied here
+// by the cell draw (the polyline, instance and mosaic effects read the placement fields).
 struct DrawCellView {
   uint32_t drawFlags = 0x10003;
   int32_t tone = 255;
   int32_t alpha = 255;
   int32_t blend = BLEND_OPAQUE;
+  int32_t x = 0, y = 0;
+  float scaleX = 1.0f, scaleY = 1.0f;
+  int32_t originX = 0, originY = 0;
+  int32_t srcX = 0, srcY = 0, srcW = 0, srcH = 0;
 };
 
 // What a kernel sees of a surface: 4 bytes per pixel, rows pitch bytes apart.
