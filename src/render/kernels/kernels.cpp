@@ -12,16 +12,47 @@ const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
     BLTdrawScaled, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain,
     BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain,
     BLTdrawPlain,
-    // 32: fill; 33 wave, 34 mask, 35 rotate, 38 line, 39 polyline: not built yet, drawn plain
-    BLTfillColour, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain,
-    // 40-47 (47 instances: not built yet)
-    BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain,
-    // 48, 49 halving, 50-55 displace, palette, mosaic, mesh warp, line shift, blur: not built yet
-    BLTdrawPlain, BLTdrawHalved, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain,
-    // 56-63 (61 number: not built yet)
-    BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain,
-    // 64-71 (66 mask window, 67 mask offset: not built yet)
-    BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain,
+    // 32-71: the effects, one entry a line; an effect without a kernel of its own draws plain
+    BLTfillColour,  // 32 fill
+    BLTdrawPlain,  // 33 wave
+    BLTdrawPlain,  // 34 mask
+    BLTdrawPlain,  // 35 rotated quad
+    BLTdrawPlain,  // 36
+    BLTdrawPlain,  // 37
+    BLTdrawPlain,  // 38 thick line
+    BLTdrawPlain,  // 39 polyline
+    BLTdrawPlain,  // 40
+    BLTdrawPlain,  // 41
+    BLTdrawPlain,  // 42
+    BLTdrawPlain,  // 43
+    BLTdrawPlain,  // 44
+    BLTdrawPlain,  // 45
+    BLTdrawPlain,  // 46
+    BLTdrawPlain,  // 47 instances
+    BLTdrawPlain,  // 48
+    BLTdrawHalved,  // 49 halving
+    BLTdrawPlain,  // 50 displacement
+    BLTdrawPlain,  // 51 palette
+    BLTdrawPlain,  // 52 mosaic
+    BLTdrawPlain,  // 53 mesh warp
+    BLTdrawPlain,  // 54 line shift
+    BLTdrawPlain,  // 55 blur
+    BLTdrawPlain,  // 56
+    BLTdrawPlain,  // 57
+    BLTdrawPlain,  // 58
+    BLTdrawPlain,  // 59
+    BLTdrawPlain,  // 60
+    BLTdrawPlain,  // 61 number
+    BLTdrawPlain,  // 62
+    BLTdrawPlain,  // 63
+    BLTdrawPlain,  // 64
+    BLTdrawPlain,  // 65
+    BLTdrawPlain,  // 66 mask window
+    BLTdrawPlain,  // 67 mask offset
+    BLTdrawPlain,  // 68
+    BLTdrawPlain,  // 69
+    BLTdrawPlain,  // 70
+    BLTdrawPlain,  // 71
     // 72-79
     BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain, BLTdrawPlain,
 };
