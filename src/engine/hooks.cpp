@@ -10,11 +10,13 @@
 #include "platform/display/pattern.h"
 #include "platform/display/surface.h"
 #include "render/kernels/effect_records.h"
+#include "render/kernels/kernel_trig.h"
 #include "render/kernels/kernels.h"
 #include "render/soft_cursor.h"
 #include "script/cells.h"
 #include "script/flow_blocks.h"
 #include "script/interpreter.h"
+#include "script/math.h"
 #include "shell/app.h"
 #include "shell/cursor.h"
 #include "shell/frame.h"
@@ -74,6 +76,9 @@ void ENGinstallHooks() {
   // The kernels draw the surface table's pixels and purge records of cells that are gone.
   BLTengineSurface = DXGLkernelSurface;
   EFPengineCellExists = cellExists;
+  // The turning and waving kernels take the math layer's sine and cosine.
+  BLTengineCos16 = MTHcos16;
+  BLTengineSin16 = MTHsin16;
   // The surface layer notes into the page state's log, keys pictures by the file registry,
   // and puts patterns into cells.
   DXGLsurfOpLogHooks = SurfOpLogHooks{RSTsurfaceIndex, surfOpLogAt};

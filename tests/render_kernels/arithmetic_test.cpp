@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "render/kernels/kernels.h"
+#include "render/kernels/rotated_quad.h"
+#include "render/kernels/wave.h"
 #include "test_surfaces.h"
 
 namespace {
@@ -130,6 +132,8 @@ TEST(KernelTable, EntriesAndActivePointer) {
     BlitKernel want = BLTdrawPlain;
     if (i >= 8 && i < 16) want = BLTdrawScaled;
     if (i == 32) want = BLTfillColour;
+    if (i == 33) want = BLTdrawWave;
+    if (i == 35) want = BLTdrawRotated;
     if (i == 49) want = BLTdrawHalved;
     EXPECT_EQ(KernelTable[i], want) << i;
   }

@@ -3,22 +3,13 @@
 
 #include <vector>
 
+#include "kernel_path_test.h"
 #include "render/kernels/kernels.h"
 #include "test_surfaces.h"
 
 namespace {
 
-class KernelsTest : public ::testing::TestWithParam<int32_t> {
- protected:
-  void SetUp() override {
-    resetSurfaces();
-    Kernels.Path = GetParam();
-    if (GetParam() == BLT_PATH_AVX2 && BLTbestPath() != BLT_PATH_AVX2) GTEST_SKIP() << "no AVX2 here";
-    Kernels.CurrentDrawCell = &cell;
-  }
-  void TearDown() override { Kernels.CurrentDrawCell = nullptr; }
-  DrawCellView cell{};
-};
+using KernelsTest = KernelPathTest;
 
 // Source pixel value that names its own position.
 uint32_t tag(int32_t x, int32_t y) { return 0xFF000000u | uint32_t(y << 8) | uint32_t(x); }

@@ -3,6 +3,8 @@
 
 #include "render/kernels/blend_pixel.h"
 #include "render/kernels/blit_rows.h"
+#include "render/kernels/rotated_quad.h"
+#include "render/kernels/wave.h"
 
 // Effect modes without a kernel of their own draw the cell plain and unscaled.
 const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
@@ -14,9 +16,9 @@ const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
     BLTdrawPlain,
     // 32-71: the effects, one entry a line; an effect without a kernel of its own draws plain
     BLTfillColour,  // 32 fill
-    BLTdrawPlain,  // 33 wave
+    BLTdrawWave,  // 33 wave
     BLTdrawPlain,  // 34 mask
-    BLTdrawPlain,  // 35 rotated quad
+    BLTdrawRotated,  // 35 rotated quad
     BLTdrawPlain,  // 36
     BLTdrawPlain,  // 37
     BLTdrawPlain,  // 38 thick line
