@@ -150,11 +150,14 @@ void fetchTexels(const Target& t, uint32_t* out, int64_t pu, int64_t pv, int32_t
                        t.du, int32_t(pv), t.dv, n);
     return;
   }
-  const int64_t bu = t.du < 0 ? 65535 : 0, bv = t.dv < 0 ? 65535 : 0;
+  // Locals: the texels written may alias the ints of t.
+  const uint8_t* base = t.src.pixels;
+  const int64_t pitch = t.src.pitch, du = t.du, dv = t.dv;
+  const int64_t bu = du < 0 ? 65535 : 0, bv = dv < 0 ? 65535 : 0;
   for (int32_t i = 0; i < n; ++i) {
-    out[i] = *t.texel((pu + bu) >> 16, (pv + bv) >> 16);
-    pu += t.du;
-    pv += t.dv;
+    out[i] = *reinterpret_cast<const uint32_t*>(base + ((pv + bv) >> 16) * pitch + ((pu + bu) >> 16) * 4);
+    pu += du;
+    pv += dv;
   }
 }
 

@@ -1,0 +1,113 @@
+// The wave and rotated quad kernels on each loop path, each iteration timed beside the plain
+// blit of the same source area under the same blend; "x_plain" is the kernel's time over the
+// plain blit's.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "render/kernels/kernels.h"
+#include "render/kernels/rotated_quad.h"
+#include "render/kernels/wave.h"
+
+namespace {
+
+constexpr int32_t kW = 800, kH = 600;
+
+struct Buffers {
+  std::vector<uint32_t> src, dst;
+  Buffers() : src(size_t(kW) * kH), dst(size_t(kW) * kH) {
+    std::mt19937 rng(11);
+    for (uint32_t& p : src) p = (rng() & 0x00FFFFFFu) | (uint32_t(rng() % 254 + 1) << 24);
+    for (uint32_t& p : dst) p = rng();
+  }
+};
+
+Buffers* gBuf = nullptr;
+
+bool benchResolver(int32_t slot, BlitSurface& out) {
+  if (!gBuf || (slot != 1 && slot != 2)) return false;
+  out.pixels = reinterpret_cast<uint8_t*>(slot == 1 ? gBuf->src.data() : gBuf->dst.data());
+  out.pitch = kW * 4;
+  out.width = kW;
+  out.height = kH;
+  return true;
+}
+
+enum Blend { OPAQUE, CELL_ALPHA, SOURCE_ALPHA };
+enum Effect { WAVE, ROTATED };
+
+double secondsOf(BlitKernel kernel, const BlitRequest& rq) {
+  const auto t0 = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(kernel(rq));
+  benchmark::ClobberMemory();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void runEffect(benchmark::State& state, Effect effect, Blend blend, int32_t path) {
+  if (path == BLT_PATH_AVX2 && BLTbestPath() != BLT_PATH_AVX2) {
+    state.SkipWithError("no AVX2 here");
+    return;
+  }
+  Buffers buf;
+  gBuf = &buf;
+  Kernels.reset();
+  BLTsetSurfaceResolver(benchResolver);
+  Kernels.Path = path;
+  DrawCellView cell{0x10003, 255, 255, BLEND_OPAQUE};
+  if (blend == CELL_ALPHA) cell = {0x10003, 255, 128, BLEND_ALPHA};
+  if (blend == SOURCE_ALPHA) cell = {0x10001, 255, 255, BLEND_OPAQUE};
+  const Rect clip{0, 0, kW, kH};
+  // the wave: 8 pixels across, 4 rows down; the quad: 512 x 512 turned by 30 degrees about its middle
+  const int32_t waveParams[18] = {8, 0, 300, 4, 1000, 500};
+  const int32_t turnParams[18] = {5461, 256, 256};
+  BlitRequest rq;
+  rq.dstSurface = 2;
+  rq.srcSurface = 1;
+  rq.dstClip = &clip;
+  rq.srcBounds = &clip;
+  if (effect == WAVE) {
+    rq.srcRect = {0, 0, kW, kH};
+    rq.dstRect = {0, 0, kW, kH};
+    rq.effectParams = waveParams;
+  } else {
+    rq.srcRect = {100, 40, 612, 552};
+    rq.dstRect = {144, 44, 656, 556};
+    rq.effectParams = turnParams;
+  }
+  BlitRequest plain = rq;
+  plain.effectParams = nullptr;
+  const BlitKernel kernel = effect == WAVE ? BLTdrawWave : BLTdrawRotated;
+  double plainSeconds = 0, kernelSeconds = 0;
+  {
+    const DrawCellScope drawing(cell);
+    for (auto _ : state) {
+      const double k = secondsOf(kernel, rq);
+      kernelSeconds += k;
+      state.SetIterationTime(k);
+      plainSeconds += secondsOf(BLTdrawPlain, plain);
+    }
+  }
+  const int64_t area = int64_t(rq.srcRect.right - rq.srcRect.left) * (rq.srcRect.bottom - rq.srcRect.top);
+  state.SetItemsProcessed(state.iterations() * area);
+  state.counters["x_plain"] = plainSeconds > 0 ? kernelSeconds / plainSeconds : 0;
+  gBuf = nullptr;
+}
+
+#define EFFECT_BENCH(name, effect, blend)                                                                    \
+  void BM_##name##_Reference(benchmark::State& s) { runEffect(s, effect, blend, BLT_PATH_SCALAR); }          \
+  void BM_##name##_Sse2(benchmark::State& s) { runEffect(s, effect, blend, BLT_PATH_SSE2); }                 \
+  void BM_##name##_Avx2(benchmark::State& s) { runEffect(s, effect, blend, BLT_PATH_AVX2); }                 \
+  BENCHMARK(BM_##name##_Reference)->UseManualTime();                                                         \
+  BENCHMARK(BM_##name##_Sse2)->UseManualTime();                                                              \
+  BENCHMARK(BM_##name##_Avx2)->UseManualTime();
+
+EFFECT_BENCH(WaveOpaque, WAVE, OPAQUE)
+EFFECT_BENCH(WaveCellAlpha128, WAVE, CELL_ALPHA)
+EFFECT_BENCH(WaveSourceAlpha, WAVE, SOURCE_ALPHA)
+EFFECT_BENCH(RotatedOpaque, ROTATED, OPAQUE)
+EFFECT_BENCH(RotatedCellAlpha128, ROTATED, CELL_ALPHA)
+EFFECT_BENCH(RotatedSourceAlpha, ROTATED, SOURCE_ALPHA)
+
+}  // namespace
