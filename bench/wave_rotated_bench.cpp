@@ -4,36 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <random>
-#include <vector>
 
+#include "bench/kernel_buffers.h"
 #include "render/kernels/kernels.h"
 #include "render/kernels/rotated_quad.h"
 #include "render/kernels/wave.h"
 
 namespace {
 
-constexpr int32_t kW = 800, kH = 600;
-
-struct Buffers {
-  std::vector<uint32_t> src, dst;
-  Buffers() : src(size_t(kW) * kH), dst(size_t(kW) * kH) {
-    std::mt19937 rng(11);
-    for (uint32_t& p : src) p = (rng() & 0x00FFFFFFu) | (uint32_t(rng() % 254 + 1) << 24);
-    for (uint32_t& p : dst) p = rng();
-  }
-};
-
-Buffers* gBuf = nullptr;
-
-bool benchResolver(int32_t slot, BlitSurface& out) {
-  if (!gBuf || (slot != 1 && slot != 2)) return false;
-  out.pixels = reinterpret_cast<uint8_t*>(slot == 1 ? gBuf->src.data() : gBuf->dst.data());
-  out.pitch = kW * 4;
-  out.width = kW;
-  out.height = kH;
-  return true;
-}
+using namespace kbench;
 
 enum Blend { OPAQUE, CELL_ALPHA, SOURCE_ALPHA };
 enum Effect { WAVE, ROTATED };
@@ -50,7 +29,7 @@ void runEffect(benchmark::State& state, Effect effect, Blend blend, int32_t path
     state.SkipWithError("no AVX2 here");
     return;
   }
-  Buffers buf;
+  Buffers buf(blend == SOURCE_ALPHA ? 1 : 0, blend == SOURCE_ALPHA ? 254 : 255);
   gBuf = &buf;
   Kernels.reset();
   BLTsetSurfaceResolver(benchResolver);
