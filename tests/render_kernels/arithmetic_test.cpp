@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "render/kernels/kernels.h"
+#include "render/kernels/mosaic.h"
+#include "render/kernels/palette.h"
 #include "test_surfaces.h"
 
 namespace {
@@ -131,6 +133,8 @@ TEST(KernelTable, EntriesAndActivePointer) {
     if (i >= 8 && i < 16) want = BLTdrawScaled;
     if (i == 32) want = BLTfillColour;
     if (i == 49) want = BLTdrawHalved;
+    if (i == 51) want = BLTdrawPaletted;
+    if (i == 52) want = BLTdrawMosaic;
     EXPECT_EQ(KernelTable[i], want) << i;
   }
   Kernels.reset();
