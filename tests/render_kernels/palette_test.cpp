@@ -101,11 +101,12 @@ TEST_F(Palettes, EmptyPalettesAndRefusals) {
 
 // ---- The palette effect
 
-class PaletteEffect : public ::testing::Test {
+class PaletteEffect : public ::testing::TestWithParam<int32_t> {
  protected:
   void SetUp() override {
     resetSurfaces();
     TableSlots.reset();
+    Kernels.Path = GetParam();
     Kernels.CurrentDrawCell = &cell;
     setEntries(5, {0x00102030, 0x00405060, 0xFF7080C8, 0x11223344});
   }
@@ -137,7 +138,7 @@ class PaletteEffect : public ::testing::Test {
   int32_t params[18] = {5, 4, 0xFF, 0, 0};
 };
 
-TEST_F(PaletteEffect, IndicesFromMaskShiftAndBaseAreClampedIntoThePalette) {
+TEST_P(PaletteEffect, IndicesFromMaskShiftAndBaseAreClampedIntoThePalette) {
   struct Case {
     const char* what;
     int32_t entries, mask, shift, base;
@@ -170,7 +171,7 @@ TEST_F(PaletteEffect, IndicesFromMaskShiftAndBaseAreClampedIntoThePalette) {
   }
 }
 
-TEST_F(PaletteEffect, FactorsAndToneMixTheEntryWithTheDestination) {
+TEST_P(PaletteEffect, FactorsAndToneMixTheEntryWithTheDestination) {
   struct Case {
     const char* what;
     int32_t src[4], dst[4], tone[4];
@@ -195,16 +196,16 @@ TEST_F(PaletteEffect, FactorsAndToneMixTheEntryWithTheDestination) {
     SCOPED_TRACE(c.what);
     setEntries(5, {c.colour});
     params[1] = 1;
-    BlitRequest rq = request({0}, c.under);
+    BlitRequest rq = request({0, 0, 0, 0, 0}, c.under);
     rq.srcFactors = c.src;
     rq.dstFactors = c.dst;
     for (int i = 0; i < 4; ++i) rq.toneOffset[i] = c.tone[i];
     EXPECT_EQ(BLTdrawPaletted(rq), 1);
-    EXPECT_EQ(out(1), c.expected);
+    for (int32_t x = 1; x < 6; ++x) EXPECT_EQ(out(x), c.expected) << x;
   }
 }
 
-TEST_F(PaletteEffect, AnEntryEqualToTheKeyLeavesTheDestination) {
+TEST_P(PaletteEffect, AnEntryEqualToTheKeyLeavesTheDestination) {
   BlitRequest rq = request({0, 1, 2, 3}, 0x0BADF00D);
   rq.colourKey = 0x00405060;  // entry 1
   BLTdrawPaletted(rq);
@@ -217,7 +218,7 @@ TEST_F(PaletteEffect, AnEntryEqualToTheKeyLeavesTheDestination) {
   EXPECT_EQ(out(1), 0x0BADF00Du);
 }
 
-TEST_F(PaletteEffect, ClippedAndRefusedDrawsStayInsideTheirSurfaces) {
+TEST_P(PaletteEffect, ClippedAndRefusedDrawsStayInsideTheirSurfaces) {
   struct Case {
     const char* what;
     int32_t slot, entries;
@@ -251,6 +252,52 @@ TEST_F(PaletteEffect, ClippedAndRefusedDrawsStayInsideTheirSurfaces) {
     EXPECT_EQ(gSurfaces[2].at(6, 0), u);
     EXPECT_EQ(gSurfaces[2].at(7, 0), u);
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PaletteEffect, ::testing::Values(BLT_PATH_SCALAR, BLT_PATH_SSE2));
+
+TEST(PaletteEffectPaths, PackedRowsEqualThePlainLoopOverNoise) {
+  std::mt19937 rng(16);
+  auto any = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    resetSurfaces();
+    TableSlots.reset();
+    const int32_t n = any(1, 40);
+    ASSERT_NE(TBLallocPalette(1, n), nullptr);
+    for (int32_t i = 0; i < n; ++i) TBLsetPaletteEntry(1, i, rng(), 0, 0);
+    const int32_t params[18] = {1, any(-2, 45), int32_t(rng()), any(0, 40), any(-20, 20)};
+    int32_t srcFactors[4], dstFactors[4];
+    BlitRequest rq;
+    // Odd rounds take whole words, whose low 16 bits overflow the sums and saturate.
+    auto word = [&] { return round % 2 ? int32_t(rng()) : any(-300, 300); };
+    for (int c = 0; c < 4; ++c) {
+      srcFactors[c] = word();
+      dstFactors[c] = word();
+      rq.toneOffset[c] = word();
+    }
+    const int32_t w = any(1, 37), h = any(1, 5);
+    fillNoise(makeSurface(2, w, h), rng());
+    rq.dstSurface = 3;
+    rq.srcSurface = 2;
+    rq.srcRect = {0, 0, w, h};
+    rq.srcFactors = srcFactors;
+    rq.dstFactors = dstFactors;
+    rq.effectParams = params;
+    uint32_t key;
+    std::memcpy(&key, TBLslot(1)->block, 4);
+    rq.colourKey = any(0, 1) ? key : COLORKEY_NONE;
+    const uint32_t seed = rng();
+    uint64_t hashes[2];
+    for (const int32_t path : {BLT_PATH_SCALAR, BLT_PATH_SSE2}) {
+      fillNoise(makeSurface(3, w, h), seed);
+      Kernels.Path = path;
+      BLTdrawPaletted(rq);
+      hashes[path == BLT_PATH_SSE2] = hashPixels(gSurfaces[3].pixels);
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+  }
+  TableSlots.reset();
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "host/diag.h"
 #include "platform/files/paths.h"
@@ -46,6 +49,65 @@ int16_t halfFactor(const int32_t* factors, int c, int32_t fallback) {
 int32_t sat16(int32_t v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }
 
 const int32_t kOpaqueSrc[4] = {255, 255, 255, 0};
+
+// The per-call constants of the palette effect's rows.
+struct PaletteRow {
+  const uint32_t* palette;
+  uint32_t count, mask, shift, base, key;
+  int16_t sf[4], df[4], tone[4];
+  uint32_t entryOf(uint32_t px) const {
+    const uint32_t idx = ((px & mask) >> shift) + base;
+    return palette[(idx & 0x80000000u) ? 0 : (idx >= count ? count - 1 : idx)];
+  }
+};
+
+// Pixels from..w of a row, one at a time: products kept in 16 bits, shifted arithmetically,
+// summed and toned with 16-bit saturation, then cut to a byte.
+void rowScalar(uint8_t* d, const uint8_t* s, int32_t from, int32_t w, const PaletteRow& k) {
+  for (int32_t x = from; x < w; ++x) {
+    uint32_t px, dv, out = 0;
+    std::memcpy(&px, s + size_t(x) * 4, 4);
+    const uint32_t c = k.entryOf(px);
+    if (c == k.key) continue;
+    std::memcpy(&dv, d + size_t(x) * 4, 4);
+    for (int ch = 0; ch < 4; ++ch) {
+      const int32_t a = int16_t(uint16_t(blt::channel(c, ch) * k.sf[ch])) >> 7;
+      const int32_t b = int16_t(uint16_t(blt::channel(dv, ch) * k.df[ch])) >> 7;
+      out |= uint32_t(blt::clampByte(sat16(sat16(a + b) + k.tone[ch]))) << (8 * ch);
+    }
+    std::memcpy(d + size_t(x) * 4, &out, 4);
+  }
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time: the same arithmetic is exactly what the 16-bit lanes do.
+void rowSse2(uint8_t* d, const uint8_t* s, int32_t w, const PaletteRow& k) {
+  const __m128i zero = _mm_setzero_si128(), key = _mm_set1_epi32(int32_t(k.key));
+  const __m128i sf = _mm_set_epi16(k.sf[3], k.sf[2], k.sf[1], k.sf[0], k.sf[3], k.sf[2], k.sf[1], k.sf[0]);
+  const __m128i df = _mm_set_epi16(k.df[3], k.df[2], k.df[1], k.df[0], k.df[3], k.df[2], k.df[1], k.df[0]);
+  const __m128i tone =
+      _mm_set_epi16(k.tone[3], k.tone[2], k.tone[1], k.tone[0], k.tone[3], k.tone[2], k.tone[1], k.tone[0]);
+  auto half = [&](__m128i c, __m128i dv) {
+    const __m128i a = _mm_srai_epi16(_mm_mullo_epi16(c, sf), 7);
+    const __m128i b = _mm_srai_epi16(_mm_mullo_epi16(dv, df), 7);
+    return _mm_adds_epi16(_mm_adds_epi16(a, b), tone);
+  };
+  int32_t x = 0;
+  for (; x + 4 <= w; x += 4) {
+    uint32_t px[4];
+    std::memcpy(px, s + size_t(x) * 4, 16);
+    const __m128i c = _mm_set_epi32(int32_t(k.entryOf(px[3])), int32_t(k.entryOf(px[2])),
+                                    int32_t(k.entryOf(px[1])), int32_t(k.entryOf(px[0])));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + size_t(x) * 4));
+    const __m128i lo = half(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(dv, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(dv, zero));
+    const __m128i keyed = _mm_cmpeq_epi32(c, key);
+    const __m128i out = _mm_or_si128(_mm_and_si128(keyed, dv), _mm_andnot_si128(keyed, _mm_packus_epi16(lo, hi)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + size_t(x) * 4), out);
+  }
+  rowScalar(d, s, x, w, k);
+}
+#endif
 
 }  // namespace
 
@@ -121,46 +183,47 @@ BlitResult BLTdrawPaletted(const BlitRequest& rq) {
   const int32_t* p = rq.effectParams;
   if (!p) return 1;
   const int32_t slot = p[0], asked = p[1];
-  const uint32_t mask = uint32_t(p[2]), shift = uint32_t(p[3]) & 31u, base = uint32_t(p[4]);
   const int32_t held = TBLpaletteCount(slot);
   if (asked <= 0 || held <= 0) {
     DIAGreport("render", "palette effect refused: %d entries asked of table slot %d, which holds %d", asked, slot,
                held);
     return 1;
   }
-  // Never read past the palette the slot holds.
-  const uint32_t count = uint32_t(asked < held ? asked : held);
-  const uint32_t* palette = entries(TBLslot(slot));
+  PaletteRow row;
+  row.palette = entries(TBLslot(slot));
+  row.count = uint32_t(asked < held ? asked : held);  // never read past the palette the slot holds
+  row.mask = uint32_t(p[2]);
+  row.shift = uint32_t(p[3]) & 31u;
+  row.base = uint32_t(p[4]);
+  row.key = rq.colourKey;
+  for (int c = 0; c < 4; ++c) {
+    row.sf[c] = halfFactor(rq.srcFactors, c, kOpaqueSrc[c]);
+    row.df[c] = halfFactor(rq.dstFactors, c, 0);
+    row.tone[c] = low16(rq.toneOffset[c]);
+  }
 
   Rect s, d;
   BlitSurface src, dst;
   if (BLTclipOneToOne(rq, s, d, src, dst) != BLIT_CLIP_DRAW) return 1;
-
-  int16_t sf[4], df[4], tone[4];
-  for (int c = 0; c < 4; ++c) {
-    sf[c] = halfFactor(rq.srcFactors, c, kOpaqueSrc[c]);
-    df[c] = halfFactor(rq.dstFactors, c, 0);
-    tone[c] = low16(rq.toneOffset[c]);
-  }
   const int32_t w = s.right - s.left, h = s.bottom - s.top;
+  const uint8_t* sp = src.pixels + int64_t(s.top) * src.pitch + int64_t(s.left) * 4;
+  uint8_t* dp = dst.pixels + int64_t(d.top) * dst.pitch + int64_t(d.left) * 4;
+  // Within one surface pixels are read after the pixels before them were written; only the
+  // plain loop keeps that order.
+  bool packed = Kernels.Path >= BLT_PATH_SSE2;
+  if (BLToverlaps(sp, src.pitch, h, w, dp, dst.pitch, h, w)) packed = false;
   for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* sp = src.pixels + int64_t(s.top + y) * src.pitch + int64_t(s.left) * 4;
-    uint8_t* dp = dst.pixels + int64_t(d.top + y) * dst.pitch + int64_t(d.left) * 4;
-    for (int32_t x = 0; x < w; ++x) {
-      uint32_t px, out = 0;
-      std::memcpy(&px, sp + size_t(x) * 4, 4);
-      const uint32_t idx = ((px & mask) >> shift) + base;
-      const uint32_t c = palette[(idx & 0x80000000u) ? 0 : (idx >= count ? count - 1 : idx)];
-      if (c == rq.colourKey) continue;
-      uint32_t dv;
-      std::memcpy(&dv, dp + size_t(x) * 4, 4);
-      for (int ch = 0; ch < 4; ++ch) {
-        const int32_t a = int16_t(uint16_t(blt::channel(c, ch) * sf[ch])) >> 7;
-        const int32_t b = int16_t(uint16_t(blt::channel(dv, ch) * df[ch])) >> 7;
-        out |= uint32_t(blt::clampByte(sat16(sat16(a + b) + tone[ch]))) << (8 * ch);
-      }
-      std::memcpy(dp + size_t(x) * 4, &out, 4);
+    const uint8_t* srow = sp + int64_t(y) * src.pitch;
+    uint8_t* drow = dp + int64_t(y) * dst.pitch;
+#if defined(__SSE2__)
+    if (packed) {
+      rowSse2(drow, srow, w, row);
+      continue;
     }
+#else
+    (void)packed;
+#endif
+    rowScalar(drow, srow, 0, w, row);
   }
   return 1;
 }
