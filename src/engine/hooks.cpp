@@ -12,6 +12,7 @@
 #include "render/kernels/effect_records.h"
 #include "render/kernels/kernel_trig.h"
 #include "render/kernels/kernels.h"
+#include "render/kernels/mosaic.h"
 #include "render/soft_cursor.h"
 #include "script/cells.h"
 #include "script/flow_blocks.h"
@@ -79,6 +80,8 @@ void ENGinstallHooks() {
   // The turning and waving kernels take the math layer's sine and cosine.
   BLTengineCos16 = MTHcos16;
   BLTengineSin16 = MTHsin16;
+  // The mosaic picks its samples with the script layer's random generator.
+  BLTengineRandom = MTHrandom;
   // The surface layer notes into the page state's log, keys pictures by the file registry,
   // and puts patterns into cells.
   DXGLsurfOpLogHooks = SurfOpLogHooks{RSTsurfaceIndex, surfOpLogAt};

@@ -5,7 +5,9 @@
 
 #include "script/command_table.h"
 #include "render/cell_commands.h"
+#include "render/effect_commands.h"
 #include "render/surface_commands.h"
+#include "render/table_commands.h"
 
 namespace {
 
@@ -50,6 +52,17 @@ const CommandBinding kCommands[] = {
     {"CAlphaM", CELcmdAlphaM},
     {"CSrcC", CELcmdSrcC},
     {"CSrcAC", CELcmdSrcAC},
+    {"CExtDraw", CELcmdExtDraw},
+    {"CExtPrm", CELcmdExtPrm},
+    {"PalAlloc", TBLcmdPalAlloc},
+    {"PalLoad", TBLcmdPalLoad},
+    {"PalFree", TBLcmdRelease},
+    {"PalGet", TBLcmdPalGet},
+    {"PalSet", TBLcmdPalSet},
+    {"PalSetGroup", TBLcmdPalSetGroup},
+    {"LTblFree", TBLcmdRelease},
+    {"PDiv16Free", TBLcmdRelease},
+    {"RstExFree", TBLcmdRelease},
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "render/kernels/kernels.h"
+#include "render/kernels/mosaic.h"
+#include "render/kernels/palette.h"
 #include "render/kernels/rotated_quad.h"
 #include "render/kernels/wave.h"
 #include "test_surfaces.h"
@@ -135,6 +137,8 @@ TEST(KernelTable, EntriesAndActivePointer) {
     if (i == 33) want = BLTdrawWave;
     if (i == 35) want = BLTdrawRotated;
     if (i == 49) want = BLTdrawHalved;
+    if (i == 51) want = BLTdrawPaletted;
+    if (i == 52) want = BLTdrawMosaic;
     EXPECT_EQ(KernelTable[i], want) << i;
   }
   Kernels.reset();

@@ -14,12 +14,12 @@ namespace {
 // The rows no layer runs yet: what `tarvose-tool commands --missing` prints, in table order.
 const char* const kNotBuilt[] = {
     "CellTSet",    "CellTReset", "CellI",       "CInit",      "CChk",        "CAChk",        "CAnime",
-    "CExtAnime",   "CAStop",     "CClip",       "CExtDraw",   "CExtPrm",     "COvl",         "CCell",
+    "CExtAnime",   "CAStop",     "CClip",       "COvl",         "CCell",
     "CCellA",      "CCopy",      "CCopyReg",    "CWrk",       "CLWrk",       "CAdjMsg",      "Write",
     "DispOff",     "ScreenPos",  "ScreenClip",  "MChkChr",    "RedrawWait",  "AxisMapCtrl",  "PrmMapCtrl",
-    "PalAlloc",    "PalLoad",    "PalFree",     "PalGet",     "PalSet",      "PalSetGroup",  "LTblAlloc",
-    "LTblLoad",    "LTblFree",   "LTblSet",     "LTblSet2",   "PDiv16Alloc", "PDiv16Free",   "PDiv16Get",
-    "PDiv16Set",   "PDiv16Auto", "RstExAlloc",  "RstExFree",  "RstExGet",    "RstExSet",     "RstExAuto",
+    "LTblAlloc",
+    "LTblLoad",    "LTblSet",     "LTblSet2",   "PDiv16Alloc", "PDiv16Get",
+    "PDiv16Set",   "PDiv16Auto", "RstExAlloc",  "RstExGet",    "RstExSet",     "RstExAuto",
     "OvlCtrl",     "RedrawAll",  "ForceNoDraw", "PartsBuilt", "MovieS",      "VoiceInit",    "VoiceChrSet",
     "VoiceChrGet", "SysVoice",   "GameEnd",     "MsgBox",     "WinMenu",     "CfgCtrl",      "ExCmdCtrl",
     "IFileChk",    "ISave",      "ILoad",       "ILoadCall",  "ILoadReg",    "IHistReset",   "IHistCntGet",

@@ -3,6 +3,8 @@
 
 #include "render/kernels/blend_pixel.h"
 #include "render/kernels/blit_rows.h"
+#include "render/kernels/mosaic.h"
+#include "render/kernels/palette.h"
 #include "render/kernels/rotated_quad.h"
 #include "render/kernels/wave.h"
 
@@ -34,8 +36,8 @@ const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
     BLTdrawPlain,  // 48
     BLTdrawHalved,  // 49 halving
     BLTdrawPlain,  // 50 displacement
-    BLTdrawPlain,  // 51 palette
-    BLTdrawPlain,  // 52 mosaic
+    BLTdrawPaletted,  // 51 palette
+    BLTdrawMosaic,  // 52 mosaic
     BLTdrawPlain,  // 53 mesh warp
     BLTdrawPlain,  // 54 line shift
     BLTdrawPlain,  // 55 blur

@@ -1,23 +1,15 @@
 // Plain blit kernel: a source rectangle drawn one to one with the current cell's blend state.
 #include <cstring>
 
-#include "render/kernels/blit_geometry.h"
+#include "render/kernels/blit_clip.h"
 #include "render/kernels/blit_rows.h"
 #include "render/kernels/kernels.h"
 
 BlitResult BLTdrawPlain(const BlitRequest& rq) {
-  Rect s = rq.srcRect;
-  Rect d = blt::placeLike(rq.dstRect.left, rq.dstRect.top, s);
-  if (rq.srcBounds && !BLTclipRects(d, s, *rq.srcBounds)) return 1;
-  if (rq.dstClip && !BLTclipRects(s, d, *rq.dstClip)) return 1;
-  if (blt::isEmpty(s) || blt::isEmpty(d)) return 1;
-
+  Rect s, d;
   BlitSurface src, dst;
-  if (!BLTsurfaceView(rq.srcSurface, src)) return 0;
-  if (!BLTsurfaceView(rq.dstSurface, dst)) return 0;
-  // A caller that passed no bounds is still kept inside both surfaces.
-  if (!BLTclipRects(d, s, blt::surfaceRect(src.width, src.height))) return 1;
-  if (!BLTclipRects(s, d, blt::surfaceRect(dst.width, dst.height))) return 1;
+  const int32_t clipped = BLTclipOneToOne(rq, s, d, src, dst);
+  if (clipped != BLIT_CLIP_DRAW) return clipped == BLIT_CLIP_NO_SURFACE ? 0 : 1;
 
   const int32_t w = s.right - s.left, h = s.bottom - s.top;
   const uint8_t* sp = src.pixels + int64_t(s.top) * src.pitch + int64_t(s.left) * 4;

@@ -1,0 +1,107 @@
+// The palette and mosaic effects over 800x600 of random pixels, each beside the plain blit of
+// the same area run in the same process: the counter x_plain is the effect's time per draw
+// over the plain blit's.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "render/kernels/kernels.h"
+#include "render/kernels/mosaic.h"
+#include "render/kernels/palette.h"
+#include "render/kernels/table_slots.h"
+
+namespace {
+
+constexpr int32_t kW = 800, kH = 600, kPaletteSlot = 9;
+
+std::vector<uint32_t> gSrc, gDst;
+
+bool benchResolver(int32_t slot, BlitSurface& out) {
+  if (slot != 1 && slot != 2) return false;
+  out.pixels = reinterpret_cast<uint8_t*>(slot == 1 ? gSrc.data() : gDst.data());
+  out.pitch = kW * 4;
+  out.width = kW;
+  out.height = kH;
+  return true;
+}
+
+uint32_t firstPick(uint32_t) { return 0; }
+
+void setUp() {
+  std::mt19937 rng(7);
+  gSrc.resize(size_t(kW) * kH);
+  gDst.resize(size_t(kW) * kH);
+  for (uint32_t& p : gSrc) p = rng();
+  for (uint32_t& p : gDst) p = rng();
+  Kernels.reset();
+  BLTsetSurfaceResolver(benchResolver);
+  TBLallocPalette(kPaletteSlot, 256);
+  for (int32_t i = 0; i < 256; ++i) TBLsetPaletteEntry(kPaletteSlot, i, rng(), 0, 0);
+}
+
+double secondsPerDraw(BlitKernel kernel, const BlitRequest& rq, int32_t draws) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int32_t i = 0; i < draws; ++i) benchmark::DoNotOptimize(kernel(rq));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / draws;
+}
+
+void runEffect(benchmark::State& state, BlitKernel kernel, const int32_t* params, int32_t param0) {
+  setUp();
+  const BlitRandom pick = BLTengineRandom;
+  BLTengineRandom = firstPick;
+  DrawCellView cell{};
+  cell.srcW = kW;
+  cell.srcH = kH;
+  const Rect clip{0, 0, kW, kH};
+  const int32_t srcFactors[4] = {255, 255, 255, 0}, dstFactors[4] = {0, 0, 0, 0};
+  BlitRequest rq;
+  rq.dstSurface = 2;
+  rq.srcSurface = 1;
+  rq.dstRect = clip;
+  rq.srcRect = clip;
+  rq.dstClip = &clip;
+  rq.srcBounds = &clip;
+  rq.srcFactors = srcFactors;
+  rq.dstFactors = dstFactors;
+  rq.effectParam0 = param0;
+  rq.effectParams = params;
+  {
+    const DrawCellScope drawing(cell);
+    const double plain = secondsPerDraw(BLTdrawPlain, rq, 50);
+    double spent = 0;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(kernel(rq));
+      benchmark::ClobberMemory();
+      spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["x_plain"] = state.iterations() ? spent / double(state.iterations()) / plain : 0;
+  }
+  state.SetItemsProcessed(state.iterations() * kW * kH);
+  BLTengineRandom = pick;
+  TableSlots.reset();
+}
+
+// The green channel looks up a ramp of 256 entries.
+void BM_Palette(benchmark::State& s) {
+  const int32_t params[18] = {kPaletteSlot, 256, 0xFF00, 8, 0};
+  runEffect(s, BLTdrawPaletted, params, 0);
+}
+BENCHMARK(BM_Palette);
+
+// Blocks of 8x8, each picking among a 4x4 grid of samples two pixels apart.
+void BM_MosaicOfTheSource(benchmark::State& s) {
+  const int32_t params[18] = {0, 0, 8, 8, 1, 0, -4, -4, 8, 8, 2, 2};
+  runEffect(s, BLTdrawMosaic, params, 1);
+}
+BENCHMARK(BM_MosaicOfTheSource);
+
+void BM_MosaicOfTheDestination(benchmark::State& s) {
+  const int32_t params[18] = {0, 0, 8, 8, 1, 0, -4, -4, 8, 8, 2, 2};
+  runEffect(s, BLTdrawMosaic, params, 2);
+}
+BENCHMARK(BM_MosaicOfTheDestination);
+
+}  // namespace
