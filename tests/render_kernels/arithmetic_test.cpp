@@ -2,7 +2,9 @@
 // against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include "render/kernels/displace.h"
 #include "render/kernels/kernels.h"
+#include "render/kernels/mask_blit.h"
 #include "test_surfaces.h"
 
 namespace {
@@ -131,6 +133,10 @@ TEST(KernelTable, EntriesAndActivePointer) {
     if (i >= 8 && i < 16) want = BLTdrawScaled;
     if (i == 32) want = BLTfillColour;
     if (i == 49) want = BLTdrawHalved;
+    if (i == 34) want = BLTdrawMasked;
+    if (i == 50) want = BLTdrawDisplaced;
+    if (i == 66) want = BLTdrawMaskWindow;
+    if (i == 67) want = BLTdrawMaskOffset;
     EXPECT_EQ(KernelTable[i], want) << i;
   }
   Kernels.reset();

@@ -3,6 +3,8 @@
 
 #include "render/kernels/blend_pixel.h"
 #include "render/kernels/blit_rows.h"
+#include "render/kernels/displace.h"
+#include "render/kernels/mask_blit.h"
 
 // Effect modes without a kernel of their own draw the cell plain and unscaled.
 const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
@@ -15,7 +17,7 @@ const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
     // 32-71: the effects, one entry a line; an effect without a kernel of its own draws plain
     BLTfillColour,  // 32 fill
     BLTdrawPlain,  // 33 wave
-    BLTdrawPlain,  // 34 mask
+    BLTdrawMasked,  // 34 mask
     BLTdrawPlain,  // 35 rotated quad
     BLTdrawPlain,  // 36
     BLTdrawPlain,  // 37
@@ -31,7 +33,7 @@ const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
     BLTdrawPlain,  // 47 instances
     BLTdrawPlain,  // 48
     BLTdrawHalved,  // 49 halving
-    BLTdrawPlain,  // 50 displacement
+    BLTdrawDisplaced,  // 50 displacement
     BLTdrawPlain,  // 51 palette
     BLTdrawPlain,  // 52 mosaic
     BLTdrawPlain,  // 53 mesh warp
@@ -47,8 +49,8 @@ const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
     BLTdrawPlain,  // 63
     BLTdrawPlain,  // 64
     BLTdrawPlain,  // 65
-    BLTdrawPlain,  // 66 mask window
-    BLTdrawPlain,  // 67 mask offset
+    BLTdrawMaskWindow,  // 66 mask window
+    BLTdrawMaskOffset,  // 67 mask offset
     BLTdrawPlain,  // 68
     BLTdrawPlain,  // 69
     BLTdrawPlain,  // 70
