@@ -56,12 +56,7 @@ inline uint32_t maskedOne(uint32_t s, uint32_t d, int32_t m, const BlitState& st
     const int32_t p = channel(t, 3) * m - 1;
     a = p > 0 ? p >> 8 : 0;
   }
-  const int32_t k = combineAlpha(a, st.alpha);
-  const uint32_t sk = BLTscaleByFactor(t, k);
-  const uint32_t dk = Blend == BLEND_ADD || Blend == BLEND_SUB ? d : BLTscaleByFactor(d, 255 - k);
-  int32_t c[4];
-  for (int i = 0; i < 4; ++i) c[i] = Blend == BLEND_SUB ? channel(dk, i) - channel(sk, i) : channel(dk, i) + channel(sk, i);
-  return pack(c);
+  return mixByFactor<Blend>(t, d, combineAlpha(a, st.alpha));
 }
 
 }  // namespace blt
