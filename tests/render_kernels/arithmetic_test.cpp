@@ -2,7 +2,9 @@
 // against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include "render/kernels/displace.h"
 #include "render/kernels/kernels.h"
+#include "render/kernels/mask_blit.h"
 #include "render/kernels/mosaic.h"
 #include "render/kernels/palette.h"
 #include "render/kernels/rotated_quad.h"
@@ -139,6 +141,10 @@ TEST(KernelTable, EntriesAndActivePointer) {
     if (i == 49) want = BLTdrawHalved;
     if (i == 51) want = BLTdrawPaletted;
     if (i == 52) want = BLTdrawMosaic;
+    if (i == 34) want = BLTdrawMasked;
+    if (i == 50) want = BLTdrawDisplaced;
+    if (i == 66) want = BLTdrawMaskWindow;
+    if (i == 67) want = BLTdrawMaskOffset;
     EXPECT_EQ(KernelTable[i], want) << i;
   }
   Kernels.reset();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/kernels/kernels.h"
+#include "blend_cases.h"
 #include "test_surfaces.h"
 
 namespace {
@@ -167,24 +168,6 @@ const Shape kShapes[] = {
     {"fill", FILL, {-4, 3, 0, 0}, {0, 0, 50, 30}, true, {0, 0, kW, kH}},
     {"fill unclipped", FILL, {1, 1, 0, 0}, {0, 0, 29, 17}, false, {}},
 };
-
-struct BlendCase {
-  int32_t blend, alpha, tone;
-  bool srcAlpha, keyed;
-};
-
-std::vector<BlendCase> blendCases() {
-  std::vector<BlendCase> v;
-  for (int32_t blend : {BLEND_OPAQUE, BLEND_ALPHA, BLEND_ADD, BLEND_SUB})
-    for (bool srcAlpha : {false, true})
-      for (bool keyed : {false, true})
-        for (int32_t tone : {255, 128, 0}) v.push_back({blend, blend == BLEND_OPAQUE ? 255 : 97, tone, srcAlpha, keyed});
-  v.push_back({BLEND_ALPHA, 255, 255, true, false});  // becomes opaque
-  v.push_back({BLEND_ALPHA, 254, 200, true, true});
-  v.push_back({BLEND_ADD, 1, 255, false, false});
-  v.push_back({9, 40, 255, true, false});  // unknown blend: opaque
-  return v;
-}
 
 struct Outcome {
   uint64_t hash;

@@ -27,6 +27,21 @@ inline int32_t combineAlpha(int32_t a, int32_t alpha) {
   return int32_t((uint32_t(a) * uint32_t(alpha + 1) - 1) >> 8);
 }
 
+// s weighted by f combined with d by the blend: f 0 gives nothing of s, f 255 all of it.
+template <int Blend>
+inline uint32_t mixByFactor(uint32_t s, uint32_t d, int32_t f) {
+  const int32_t w1 = weight7(f);
+  const int32_t w2 = weight7(255 - f);
+  int32_t c[4];
+  for (int i = 0; i < 4; ++i) {
+    const int32_t sc = (channel(s, i) * w1) >> 7;
+    if (Blend == BLEND_ADD) c[i] = channel(d, i) + sc;
+    else if (Blend == BLEND_SUB) c[i] = channel(d, i) - sc;
+    else c[i] = sc + ((channel(d, i) * w2) >> 7);
+  }
+  return pack(c);
+}
+
 // One pixel through a fixed blend state; the template arguments are the per-call decisions.
 template <bool Keyed, bool SrcAlpha, int Blend, bool Toned>
 inline uint32_t blendOne(uint32_t s, uint32_t d, const BlitState& st) {
@@ -37,16 +52,7 @@ inline uint32_t blendOne(uint32_t s, uint32_t d, const BlitState& st) {
   if (!SrcAlpha) f = st.alpha;
   else if (Blend == BLEND_OPAQUE) f = channel(t, 3);
   else f = combineAlpha(channel(t, 3), st.alpha);
-  const int32_t w1 = weight7(f);
-  const int32_t w2 = weight7(255 - f);
-  int32_t c[4];
-  for (int i = 0; i < 4; ++i) {
-    const int32_t sc = (channel(t, i) * w1) >> 7;
-    if (Blend == BLEND_ADD) c[i] = channel(d, i) + sc;
-    else if (Blend == BLEND_SUB) c[i] = channel(d, i) - sc;
-    else c[i] = sc + ((channel(d, i) * w2) >> 7);
-  }
-  return pack(c);
+  return mixByFactor<Blend>(t, d, f);
 }
 
 }  // namespace blt

@@ -3,6 +3,8 @@
 
 #include "render/kernels/blend_pixel.h"
 #include "render/kernels/blit_rows.h"
+#include "render/kernels/displace.h"
+#include "render/kernels/mask_blit.h"
 #include "render/kernels/mosaic.h"
 #include "render/kernels/palette.h"
 #include "render/kernels/rotated_quad.h"
@@ -19,7 +21,7 @@ const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
     // 32-71: the effects, one entry a line; an effect without a kernel of its own draws plain
     BLTfillColour,  // 32 fill
     BLTdrawWave,  // 33 wave
-    BLTdrawPlain,  // 34 mask
+    BLTdrawMasked,  // 34 mask
     BLTdrawRotated,  // 35 rotated quad
     BLTdrawPlain,  // 36
     BLTdrawPlain,  // 37
@@ -35,7 +37,7 @@ const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
     BLTdrawPlain,  // 47 instances
     BLTdrawPlain,  // 48
     BLTdrawHalved,  // 49 halving
-    BLTdrawPlain,  // 50 displacement
+    BLTdrawDisplaced,  // 50 displacement
     BLTdrawPaletted,  // 51 palette
     BLTdrawMosaic,  // 52 mosaic
     BLTdrawPlain,  // 53 mesh warp
@@ -51,8 +53,8 @@ const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
     BLTdrawPlain,  // 63
     BLTdrawPlain,  // 64
     BLTdrawPlain,  // 65
-    BLTdrawPlain,  // 66 mask window
-    BLTdrawPlain,  // 67 mask offset
+    BLTdrawMaskWindow,  // 66 mask window
+    BLTdrawMaskOffset,  // 67 mask offset
     BLTdrawPlain,  // 68
     BLTdrawPlain,  // 69
     BLTdrawPlain,  // 70
