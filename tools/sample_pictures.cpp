@@ -84,6 +84,34 @@ int main(int argc, char** argv) {
     const int k = x / 32;
     p[0] = (k & 1) ? 255 : 0, p[1] = (k & 2) ? 255 : 0, p[2] = (k & 4) ? 255 : 0;
   });
+  // Pictures for the effects. Vertical stripes, for the wave to bend.
+  ok &= writeBmp32(dir / "flag.bmp", 128, 96, [](int x, int, uint8_t (&p)[4]) {
+    if ((x / 16) & 1) p[0] = 210, p[1] = 240, p[2] = 250;
+    else p[0] = 60, p[1] = 60, p[2] = 220;
+  });
+  // A tile of four coloured quarters (red, yellow, blue, green) in a white frame, to turn.
+  ok &= writeBmp32(dir / "tile.bmp", 96, 96, [](int x, int y, uint8_t (&p)[4]) {
+    const uint8_t quarters[4][3] = {{40, 40, 230}, {40, 220, 240}, {230, 90, 30}, {60, 200, 60}};
+    const int q = (x >= 48) + 2 * (y >= 48);
+    const bool frame = x < 4 || y < 4 || x >= 92 || y >= 92;
+    if (frame) p[0] = p[1] = p[2] = 255;
+    else p[0] = quarters[q][0], p[1] = quarters[q][1], p[2] = quarters[q][2];
+  });
+  // A night sky with a moon, revealed through the wipe mask: white on the left, black on the
+  // right, so a rising bias uncovers it from the left.
+  ok &= writeBmp32(dir / "night.bmp", 128, 96, [](int x, int y, uint8_t (&p)[4]) {
+    p[0] = byte(90 - 0.5 * y), p[1] = byte(30 - 0.2 * y), p[2] = byte(20);
+    if (std::hypot(x - 88, y - 34) < 18) p[0] = 170, p[1] = 235, p[2] = 245;
+    if ((x * 37 + y * 91) % 97 == 0) p[0] = p[1] = p[2] = 255;
+  });
+  ok &= writeBmp32(dir / "wipe.bmp", 128, 96, [](int x, int, uint8_t (&p)[4]) {
+    p[0] = p[1] = p[2] = uint8_t(255 - 2 * x);
+  });
+  // Concentric rings whose blue byte's top four bits number them 0 to 15: palette indices.
+  ok &= writeBmp32(dir / "rings.bmp", 80, 80, [](int x, int y, uint8_t (&p)[4]) {
+    const int ring = int(std::hypot(x - 39.5, y - 39.5) / 4) % 16;
+    p[0] = uint8_t(ring << 4), p[1] = p[2] = 0;
+  });
   // The engine cursor's sheet, on the cursor key colour 0xFF00FF00: a white arrow with a black
   // edge, and beside it a yellow ring with a dot, each 32 x 32 with its hot spot at the top left
   // and at the centre.

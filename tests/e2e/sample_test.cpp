@@ -1,6 +1,7 @@
 // The sample game as a player meets it: music from the start, a sound on a key press.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,24 @@ int count(const Frame& f, int x0, int x1, int y0, int y1, const uint8_t (&rgb)[3
   return n;
 }
 
+// The effect cells, which change on every tick: the waving flag, the night sky wiped in, the
+// turning tile, the rings coloured through a palette and the band of the thick lines.
+struct Area {
+  int x0, x1, y0, y1;
+  bool holds(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+constexpr Area kFlag{32, 176, 184, 280}, kNight{192, 320, 184, 280}, kTile{550, 692, 174, 318},
+    kRings{700, 780, 204, 284}, kLines{60, 650, 396, 470};
+constexpr Area kEffects[] = {kFlag, kNight, kTile, kRings, kLines};
+
+bool inEffects(int x, int y) {
+  for (const Area& a : kEffects)
+    if (a.holds(x, y)) return true;
+  return false;
+}
+
+bool sameRgb(const Frame& a, const Frame& b, int x, int y) { return std::memcmp(a.at(x, y), b.at(x, y), 3) == 0; }
+
 // Pixels of the ring cursor (yellow: R 250, G 220, B 40) around the pointer at (500, 300).
 int ringPixels(const Frame& f) {
   int n = 0;
@@ -97,15 +116,90 @@ TEST(SampleGame, ShowsItsPicturesTextAndAMovingCell) {
   EXPECT_EQ(count(a, 80, 180, 470, 498, kWhite) + count(a, 220, 720, 470, 498, kWhite), 0);
   EXPECT_GT(count(a, 240, 260, 498, 518, kYellow), 20);
   EXPECT_EQ(count(a, 80, 720, 526, 566, kYellow), 0);
-  // One tick later only the moving cross (64 pixels high from y 330) has changed.
+  // One tick later only the moving cross (64 pixels high from y 330) has changed, besides the
+  // effects, which move on every tick.
   int changed = 0;
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 800; ++x)
-      if (std::memcmp(a.at(x, y), b.at(x, y), 4) != 0) {
+      if (!inEffects(x, y) && std::memcmp(a.at(x, y), b.at(x, y), 4) != 0) {
         ++changed;
         EXPECT_TRUE(y >= 330 && y < 394) << x << "," << y;
       }
   EXPECT_GT(changed, 0);
+}
+
+// The effects as the script drives them, 40 ticks apart.
+TEST(SampleGame, ShowsItsEffectsMoving) {
+  TestFolder folder("sample-effects");
+  const fs::path& dir = folder.path();
+  Frame early, late;
+  ASSERT_TRUE(frameAt(60, dir / "early.png", early));
+  ASSERT_TRUE(frameAt(100, dir / "late.png", late));
+
+  // The wave: the flag's first cream stripe (R 250, G 240, B 210) starts 16 pixels into it
+  // (x 56) unwaved; its rows are shifted by up to 8 pixels either way, not all alike.
+  constexpr uint8_t kCream[3] = {250, 240, 210};
+  int least = 800, most = -1;
+  for (int y = 184; y < 280; ++y)
+    for (int x = 40; x < 80; ++x)
+      if (std::memcmp(late.at(x, y), kCream, 3) == 0) {
+        least = std::min(least, x);
+        most = std::max(most, x);
+        break;
+      }
+  EXPECT_GE(least, 48);
+  EXPECT_LE(most, 64);
+  EXPECT_GE(most - least, 10);
+
+  // The turning tile: its red quarter (R 230, G 40, B 40) is whole in both frames but has moved,
+  // and the unturned place's top-left corner (572, 196), white frame there, shows the sky.
+  constexpr uint8_t kRed[3] = {230, 40, 40}, kFrameWhite[3] = {255, 255, 255};
+  long sumEarly = 0, sumLate = 0;
+  const int redEarly = count(early, kTile.x0, kTile.x1, kTile.y0, kTile.y1, kRed);
+  const int redLate = count(late, kTile.x0, kTile.x1, kTile.y0, kTile.y1, kRed);
+  for (int y = kTile.y0; y < kTile.y1; ++y)
+    for (int x = kTile.x0; x < kTile.x1; ++x) {
+      if (std::memcmp(early.at(x, y), kRed, 3) == 0) sumEarly += x + 1000L * y;
+      if (std::memcmp(late.at(x, y), kRed, 3) == 0) sumLate += x + 1000L * y;
+    }
+  EXPECT_NEAR(redEarly, 44 * 44, 200);
+  EXPECT_NEAR(redLate, 44 * 44, 200);
+  EXPECT_NE(sumEarly / redEarly, sumLate / redLate);
+  EXPECT_NE(std::memcmp(late.at(573, 197), kFrameWhite, 3), 0);
+  EXPECT_GT(count(late, kTile.x0, kTile.x1, kTile.y0, kTile.y1, kFrameWhite), 500);
+
+  // The wipe: the night sky (red byte 20, where the evening sky's is 120 or more) covers the
+  // columns the mask has reached, more of them later, never all of them yet.
+  auto nightColumns = [](const Frame& f) {
+    int n = 0;
+    for (int x = kNight.x0; x < kNight.x1; ++x) n += f.at(x, 260)[0] < 40;
+    return n;
+  };
+  EXPECT_GT(nightColumns(early), 10);
+  EXPECT_GT(nightColumns(late), nightColumns(early) + 20);
+  EXPECT_LT(nightColumns(late), 128);
+
+  // The palette: every ring pixel is an entry of the palette (blue 230, or 143 where the odd
+  // entries were darkened), both kinds show, and the cycling base has changed the centre's colour.
+  int lit = 0, dark = 0, other = 0;
+  for (int y = kRings.y0; y < kRings.y1; ++y)
+    for (int x = kRings.x0; x < kRings.x1; ++x) {
+      const uint8_t b = late.at(x, y)[2];
+      (b == 230 ? lit : b == 143 ? dark : other) += 1;
+    }
+  EXPECT_GT(lit, 1000);
+  EXPECT_GT(dark, 1000);
+  EXPECT_EQ(other, 0);
+  EXPECT_FALSE(sameRgb(early, late, 740, 244));
+
+  // The lines: the golden seesaw (R 255, G 208, B 64) and the white hand going round.
+  constexpr uint8_t kGold[3] = {255, 208, 64};
+  EXPECT_GT(count(late, 200, 650, 396, 470, kGold), 1000);
+  EXPECT_GT(count(late, 60, 140, 396, 470, kWhite), 60);
+  int handMoved = 0;
+  for (int y = 396; y < 470; ++y)
+    for (int x = 60; x < 140; ++x) handMoved += !sameRgb(early, late, x, y);
+  EXPECT_GT(handMoved, 60);
 }
 
 // The disc follows the mouse; the decide key switches the engine cursor from the arrow to the
