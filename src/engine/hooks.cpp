@@ -11,10 +11,12 @@
 #include "platform/display/surface.h"
 #include "render/kernels/effect_records.h"
 #include "render/kernels/kernels.h"
+#include "render/kernels/line_effects.h"
 #include "render/soft_cursor.h"
 #include "script/cells.h"
 #include "script/flow_blocks.h"
 #include "script/interpreter.h"
+#include "script/math.h"
 #include "shell/app.h"
 #include "shell/cursor.h"
 #include "shell/frame.h"
@@ -74,6 +76,8 @@ void ENGinstallHooks() {
   // The kernels draw the surface table's pixels and purge records of cells that are gone.
   BLTengineSurface = DXGLkernelSurface;
   EFPengineCellExists = cellExists;
+  // The polyline turns its points by the script layer's cosine table.
+  BLTcos16 = MTHcos16;
   // The surface layer notes into the page state's log, keys pictures by the file registry,
   // and puts patterns into cells.
   DXGLsurfOpLogHooks = SurfOpLogHooks{RSTsurfaceIndex, surfOpLogAt};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render/kernels/kernels.h"
+#include "render/kernels/line_effects.h"
 #include "test_surfaces.h"
 
 namespace {
@@ -130,6 +131,9 @@ TEST(KernelTable, EntriesAndActivePointer) {
     BlitKernel want = BLTdrawPlain;
     if (i >= 8 && i < 16) want = BLTdrawScaled;
     if (i == 32) want = BLTfillColour;
+    if (i == 38) want = BLTdrawLine;
+    if (i == 39) want = BLTdrawPolyline;
+    if (i == 47) want = BLTdrawInstances;
     if (i == 49) want = BLTdrawHalved;
     EXPECT_EQ(KernelTable[i], want) << i;
   }

@@ -3,6 +3,7 @@
 
 #include "render/kernels/blend_pixel.h"
 #include "render/kernels/blit_rows.h"
+#include "render/kernels/line_effects.h"
 
 // Effect modes without a kernel of their own draw the cell plain and unscaled.
 const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
@@ -19,8 +20,8 @@ const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
     BLTdrawPlain,  // 35 rotated quad
     BLTdrawPlain,  // 36
     BLTdrawPlain,  // 37
-    BLTdrawPlain,  // 38 thick line
-    BLTdrawPlain,  // 39 polyline
+    BLTdrawLine,  // 38 thick line
+    BLTdrawPolyline,  // 39 polyline
     BLTdrawPlain,  // 40
     BLTdrawPlain,  // 41
     BLTdrawPlain,  // 42
@@ -28,7 +29,7 @@ const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
     BLTdrawPlain,  // 44
     BLTdrawPlain,  // 45
     BLTdrawPlain,  // 46
-    BLTdrawPlain,  // 47 instances
+    BLTdrawInstances,  // 47 instances
     BLTdrawPlain,  // 48
     BLTdrawHalved,  // 49 halving
     BLTdrawPlain,  // 50 displacement
