@@ -13,7 +13,7 @@ constexpr int32_t kW = 800, kH = 600;
 
 struct Buffers {
   std::vector<uint32_t> src, dst;
-  Buffers(int alphaLo, int alphaHi) : src(size_t(kW) * kH), dst(size_t(kW) * kH) {
+  Buffers(int alphaLo = 0, int alphaHi = 255) : src(size_t(kW) * kH), dst(size_t(kW) * kH) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> a(alphaLo, alphaHi);
     for (uint32_t& p : src) p = (rng() & 0x00FFFFFFu) | (uint32_t(a(rng)) << 24);

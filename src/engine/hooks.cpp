@@ -77,7 +77,7 @@ void ENGinstallHooks() {
   // The kernels draw the surface table's pixels and purge records of cells that are gone.
   BLTengineSurface = DXGLkernelSurface;
   EFPengineCellExists = cellExists;
-  // The turning and waving kernels take the math layer's sine and cosine.
+  // The turning, waving and polyline kernels take the math layer's sine and cosine.
   BLTengineCos16 = MTHcos16;
   BLTengineSin16 = MTHsin16;
   // The mosaic picks its samples with the script layer's random generator.

@@ -4,6 +4,7 @@
 
 #include "render/kernels/displace.h"
 #include "render/kernels/kernels.h"
+#include "render/kernels/line_effects.h"
 #include "render/kernels/mask_blit.h"
 #include "render/kernels/mosaic.h"
 #include "render/kernels/palette.h"
@@ -138,6 +139,9 @@ TEST(KernelTable, EntriesAndActivePointer) {
     if (i == 32) want = BLTfillColour;
     if (i == 33) want = BLTdrawWave;
     if (i == 35) want = BLTdrawRotated;
+    if (i == 38) want = BLTdrawLine;
+    if (i == 39) want = BLTdrawPolyline;
+    if (i == 47) want = BLTdrawInstances;
     if (i == 49) want = BLTdrawHalved;
     if (i == 51) want = BLTdrawPaletted;
     if (i == 52) want = BLTdrawMosaic;

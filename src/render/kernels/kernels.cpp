@@ -4,6 +4,7 @@
 #include "render/kernels/blend_pixel.h"
 #include "render/kernels/blit_rows.h"
 #include "render/kernels/displace.h"
+#include "render/kernels/line_effects.h"
 #include "render/kernels/mask_blit.h"
 #include "render/kernels/mosaic.h"
 #include "render/kernels/palette.h"
@@ -25,8 +26,8 @@ const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
     BLTdrawRotated,  // 35 rotated quad
     BLTdrawPlain,  // 36
     BLTdrawPlain,  // 37
-    BLTdrawPlain,  // 38 thick line
-    BLTdrawPlain,  // 39 polyline
+    BLTdrawLine,  // 38 thick line
+    BLTdrawPolyline,  // 39 polyline
     BLTdrawPlain,  // 40
     BLTdrawPlain,  // 41
     BLTdrawPlain,  // 42
@@ -34,7 +35,7 @@ const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
     BLTdrawPlain,  // 44
     BLTdrawPlain,  // 45
     BLTdrawPlain,  // 46
-    BLTdrawPlain,  // 47 instances
+    BLTdrawInstances,  // 47 instances
     BLTdrawPlain,  // 48
     BLTdrawHalved,  // 49 halving
     BLTdrawDisplaced,  // 50 displacement
