@@ -19,8 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string tmpl = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/tarvose-fuzz-XXXXXX"
                                                                   : "/tmp/tarvose-fuzz-XXXXXX";
     const char* made = mkdtemp(tmpl.data());
-    return std::string(made ? made : "/tmp");
+    return std::string(made ? made : "");
   }();
+  if (folder.empty()) return 0;
+  // Registered after the folder is made, so it runs before the name goes.
+  static const bool removedAtExit = std::atexit([] { std::filesystem::remove_all(folder); }) == 0;
+  (void)removedAtExit;
   FILsetFolders(folder, "");
   {
     // A plain write: the durable writer's flushes would slow every run down.

@@ -58,20 +58,25 @@ std::vector<uint8_t> picture() {
   return v;
 }
 
-// On tmpfs when there is one: the saves a script writes are flushed to disk.
+// On tmpfs when there is one: the saves a script writes are flushed to disk. Empty when it
+// cannot be made.
 const std::filesystem::path& scratch() {
   static const std::filesystem::path root = [] {
     const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
     std::string tmpl = std::string(base) + "/tarvose-fuzz-XXXXXX";
     const char* made = mkdtemp(tmpl.data());
-    return std::filesystem::path(made ? made : base);
+    return std::filesystem::path(made ? made : "");
   }();
+  // Registered after the path is made, so it runs before the path goes.
+  static const bool removedAtExit = !root.empty() && std::atexit([] { std::filesystem::remove_all(scratch()); }) == 0;
+  (void)removedAtExit;
   return root;
 }
 
 // Every start lists the fonts again: a configuration of the font folders alone spares each run
 // the parse of the whole system configuration.
 bool shortFontConfig() {
+  if (scratch().empty()) return false;
   if (std::getenv("FONTCONFIG_FILE")) return true;
   const std::filesystem::path conf = scratch() / "fonts.conf";
   std::ofstream(conf) << "<fontconfig><dir>/usr/share/fonts</dir><dir prefix=\"xdg\">fonts</dir>"
