@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
   static const std::string folder = [] {
     std::string tmpl = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/tarvose-fuzz-XXXXXX"
-                                                                  : "/tmp/tarvose-fuzz-XXXXXX";
+                                                                 : "/tmp/tarvose-fuzz-XXXXXX";
     const char* made = mkdtemp(tmpl.data());
     return std::string(made ? made : "");
   }();

@@ -68,7 +68,8 @@ const std::filesystem::path& scratch() {
     return std::filesystem::path(made ? made : "");
   }();
   // Registered after the path is made, so it runs before the path goes.
-  static const bool removedAtExit = !root.empty() && std::atexit([] { std::filesystem::remove_all(scratch()); }) == 0;
+  static const bool removedAtExit =
+      !root.empty() && std::atexit([] { std::filesystem::remove_all(scratch()); }) == 0;
   (void)removedAtExit;
   return root;
 }
@@ -79,9 +80,10 @@ bool shortFontConfig() {
   if (scratch().empty()) return false;
   if (std::getenv("FONTCONFIG_FILE")) return true;
   const std::filesystem::path conf = scratch() / "fonts.conf";
-  std::ofstream(conf) << "<fontconfig><dir>/usr/share/fonts</dir><dir prefix=\"xdg\">fonts</dir>"
-                         "<cachedir>/var/cache/fontconfig</cachedir><cachedir prefix=\"xdg\">fontconfig</cachedir>"
-                         "</fontconfig>\n";
+  std::ofstream(conf)
+      << "<fontconfig><dir>/usr/share/fonts</dir><dir prefix=\"xdg\">fonts</dir>"
+         "<cachedir>/var/cache/fontconfig</cachedir><cachedir prefix=\"xdg\">fontconfig</cachedir>"
+         "</fontconfig>\n";
   return setenv("FONTCONFIG_FILE", conf.c_str(), 1) == 0;
 }
 
@@ -96,7 +98,8 @@ std::string freshGameFolder() {
   std::filesystem::remove_all(game, ec);
   std::filesystem::create_directories(game / "Graph", ec);
   const auto write = [](const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   };
   // "pic" and the names the sample game's script loads, a seed of the corpus.
   for (const char* name : {"pic", "bg_dusk", "disc", "shapes", "bars"})

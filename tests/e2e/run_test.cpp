@@ -81,9 +81,11 @@ TEST(ToolRunScripts, NoStartupScriptFailsInitialisation) {
 TEST(ToolRunScripts, StartUpRemovesLeftoverTemporaryFiles) {
   TestFolder game;
   TESTwriteIdleStartup(game.str());
-  const char* const leftovers[] = {".KZR_gbl.dat.tarvose-tmp.k1ll3d", "ScrBin/._system.gkx.tarvose-tmp.k1ll3d",
+  const char* const leftovers[] = {".KZR_gbl.dat.tarvose-tmp.k1ll3d",
+                                   "ScrBin/._system.gkx.tarvose-tmp.k1ll3d",
                                    "Save/.KZR_s01.dat.tarvose-tmp.k1ll3d"};
-  const char* const kept[] = {".KZR_gbl.dat.tarvose-tmp.wr1t1n", ".KZR_gbl.dat.backup", ".KZR_gbl.dat.Ab12Cd"};
+  const char* const kept[] = {".KZR_gbl.dat.tarvose-tmp.wr1t1n", ".KZR_gbl.dat.backup",
+                              ".KZR_gbl.dat.Ab12Cd"};
   for (const char* name : leftovers) game.writeText(name, "partial");
   for (const char* name : kept) game.writeText(name, "keep");
   const int held = open(game.path(kept[0]).c_str(), O_RDONLY | O_CLOEXEC);

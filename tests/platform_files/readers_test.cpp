@@ -1,7 +1,8 @@
 // The readers: slices, FBX unpacking by name, unscrambling of flagged entries, failures, and
 // the whole route from a packed archive through the resolver.
-#include "platform/files/fbx.h"
 #include "platform/files/readers.h"
+
+#include "platform/files/fbx.h"
 #include "platform/files/resolve.h"
 #include "support/diag_capture.h"
 #include "tests/platform_files/fixture.h"
@@ -119,7 +120,8 @@ TEST_F(Readers, FbxClaimsBeyondWhatTheStreamCanHoldAreRefusedBeforeAllocating) {
   EXPECT_EQ(FILreadFbxW(u"over.fbx", &size, 0, 0), nullptr);
   EXPECT_EQ(size, 42u);
   ASSERT_EQ(diag.lines.size(), 2u);
-  EXPECT_NE(diag.lines[0].find("\"huge.fbx\" refused: it claims 4294967280 bytes"), std::string::npos) << diag.lines[0];
+  EXPECT_NE(diag.lines[0].find("\"huge.fbx\" refused: it claims 4294967280 bytes"), std::string::npos)
+      << diag.lines[0];
   EXPECT_NE(diag.lines[1].find("\"over.fbx\" refused"), std::string::npos) << diag.lines[1];
 }
 

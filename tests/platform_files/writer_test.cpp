@@ -126,7 +126,8 @@ bool lockedByAnother(const std::string& path) {
 
 std::vector<std::string> namesIn(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -169,8 +170,8 @@ TEST_F(Writer, TheSweepRemovesOnlyUnlockedFilesWithTheMarker) {
       {"game/.KZR_gbl.dat.tarvose-tmp.Zz9Yy8", true, false},  // a write in progress
       {"game/ScrBin/._system.gkx.tarvose-tmp.Q7w8E9", false, true},
       {"game/SAVE/.KZR_s00.dat.tarvose-tmp.000000", false, true},
-      {"game/.KZR_gbl.dat.backup", false, false},        // the user's own
-      {"game/.KZR_gbl.dat.Ab12Cd", false, false},        // an older writer's pattern, and a user's too
+      {"game/.KZR_gbl.dat.backup", false, false},  // the user's own
+      {"game/.KZR_gbl.dat.Ab12Cd", false, false},  // an older writer's pattern, and a user's too
       {"game/.KZR_gbl.dat.tarvose-tmp.short", false, false},
       {"game/.x.tarvose-tmp.abcdef.txt", false, false},
       {"game/KZR_gbl.dat.tarvose-tmp.abcdef", false, false},  // not hidden

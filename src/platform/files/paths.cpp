@@ -346,7 +346,9 @@ constexpr size_t kTempUnique = 6;  // the characters mkstemp chooses
 
 bool fault(WriteStep step) { return FileLayer.WriteFault && FileLayer.WriteFault(step); }
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // ".NAME.tarvose-tmp.XXXXXX": nothing but the writer names a file so.
 bool isTemporaryName(std::string_view name) {

@@ -82,8 +82,8 @@ uint8_t* readFbx(FileHandle h, uint32_t stored, uint32_t* outSize, uint32_t offs
   return buf;
 }
 
-void readFbxInto(FileHandle h, uint32_t stored, void* buffer, uint32_t* outSize, uint32_t offset, uint32_t length,
-                 const std::string& name) {
+void readFbxInto(FileHandle h, uint32_t stored, void* buffer, uint32_t* outSize, uint32_t offset,
+                 uint32_t length, const std::string& name) {
   if (!h || !buffer) return;
   uint32_t size = 0;
   if (!unpack(h, stored, static_cast<uint8_t*>(buffer), &size, name)) return;
