@@ -16,7 +16,9 @@ int TOOLfbx(std::span<const std::string_view> args) {
     if (data.size() < FBX_HEADER_BYTES || std::string_view(reinterpret_cast<const char*>(data.data()), 3) != "FBX" ||
         data[3] != 1 || data.size() > 0xFFFFFFFFu)
       return TOOLfail(in + " is not an FBX image");
-    result.resize(FBXgetSize(data.data(), data.size()));
+    const uint32_t size = FBXgetSize(data.data(), data.size());
+    if (size > FBXmostUnpacked(data.size())) return TOOLfail(in + ": damaged FBX stream");
+    result.resize(size);
     if (!FBXdecompress(result.data(), data.data(), static_cast<uint32_t>(data.size())))
       return TOOLfail(in + ": damaged FBX stream");
   } else {

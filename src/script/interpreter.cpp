@@ -70,9 +70,13 @@ int SCRstartMain(const char* scriptName) {
 int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
   Interp.StepFlags = 0;
   if (outFlags) *outFlags = 0;
-  for (;;) {
+  for (int32_t ran = 0;; ++ran) {
     if (!processing()) {
       Interp.StepFlags = STEP_FATAL;
+      break;
+    }
+    if (Interp.StepBudget > 0 && ran >= Interp.StepBudget) {
+      Interp.StepFlags = STEP_YIELD;
       break;
     }
     const ScriptSlot* slot = SCRslot(Interp.CurScriptSlot);

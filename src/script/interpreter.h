@@ -63,6 +63,9 @@ struct InterpState {
   ForceJumpSlot ForceJumpSlots[FORCE_JUMP_SLOTS];
   ReserveJumpSlot ReserveJumpSlots[RESERVE_JUMP_SLOTS];
   Cell* ReplayThread;
+  // Commands one step may run (terminators count) before it yields as a Wait would; 0: no
+  // bound. A loop without Wait runs for ever by design; the fuzz harnesses bound runs here.
+  int32_t StepBudget;
   void reset();
 };
 extern InterpState Interp;

@@ -240,6 +240,9 @@ int32_t startAndRun(const AppOptions& options) {
   if (options.singleInstance && !HOSTacquireInstanceLock(kInstanceName)) return EXIT_OTHER_INSTANCE;
   if (!HOSTinitVideo(options.headless)) return EXIT_WINDOW_FAILED;
   if (!APPprobeSystem(options)) return EXIT_PROBE_FAILED;
+  // What a run killed while writing left behind; a file still being written is locked.
+  for (const char* folder : {"", "ScrBin", static_cast<const char*>(SaveNames.Kinds[SAV_KIND_SLOT].Folder)})
+    FILremoveLeftovers(folder);
 
   Services.SCMsetKeyMode(kEngineKeyFromValue);
   Services.SCMderiveKey(SCMengineKeyValue());

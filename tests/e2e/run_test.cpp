@@ -128,6 +128,27 @@ TEST(ToolRunInput, HeadlessPointerStartsAtTheCentre) {
   }
 }
 
+// Start-up removes what a killed write left in the folders the writer writes, but not a file
+// another run is still writing (it holds the lock), nor a file of the user's.
+TEST(ToolRunScripts, StartUpRemovesLeftoverTemporaryFiles) {
+  TestFolder game;
+  TESTwriteIdleStartup(game.str());
+  const char* const leftovers[] = {".KZR_gbl.dat.tarvose-tmp.k1ll3d",
+                                   "ScrBin/._system.gkx.tarvose-tmp.k1ll3d",
+                                   "Save/.KZR_s01.dat.tarvose-tmp.k1ll3d"};
+  const char* const kept[] = {".KZR_gbl.dat.tarvose-tmp.wr1t1n", ".KZR_gbl.dat.backup",
+                              ".KZR_gbl.dat.Ab12Cd"};
+  for (const char* name : leftovers) game.writeText(name, "partial");
+  for (const char* name : kept) game.writeText(name, "keep");
+  const int held = open(game.path(kept[0]).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  const ProcessResult r = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " run " + game.str() + " --ticks 1");
+  close(held);
+  EXPECT_EQ(r.out, "ticks 1 frames 1 exit 0x6820\n");
+  for (const char* name : leftovers) EXPECT_FALSE(game.exists(name)) << name;
+  for (const char* name : kept) EXPECT_TRUE(game.exists(name)) << name;
+}
+
 TEST(ToolRunScripts, RegistersArePrintedAfterTheRun) {
   TestFolder game;
   ImageWriter w;

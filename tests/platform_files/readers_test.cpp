@@ -1,8 +1,10 @@
 // The readers: slices, FBX unpacking by name, unscrambling of flagged entries, failures, and
 // the whole route from a packed archive through the resolver.
-#include "platform/files/fbx.h"
 #include "platform/files/readers.h"
+
+#include "platform/files/fbx.h"
 #include "platform/files/resolve.h"
+#include "support/diag_capture.h"
 #include "tests/platform_files/fixture.h"
 
 namespace {
@@ -86,6 +88,41 @@ TEST_F(Readers, FbxNamesAreUnpacked) {
   put("game/cut.fbx", cut);
   EXPECT_EQ(FILreadFile("cut.fbx", &size, 0, 0), nullptr);
   EXPECT_EQ(size, 42u);
+}
+
+// The densest stream there is: one literal, then copies of 2083 bytes of three bytes each.
+Bytes densest(uint32_t copies, uint32_t claimed) {
+  Bytes b = {'F', 'B', 'X', 1, 'T', 'X', 'T', 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  TESTput32(b, 12, claimed);
+  b.insert(b.end(), {0xFC, 'a'});  // tags 0, 3, 3, 3
+  for (uint32_t i = 0; i < copies; ++i) {
+    if (i >= 3 && (i - 3) % 4 == 0) b.push_back(0xFF);
+    b.insert(b.end(), {0x7F, 0x00, 0x1F});  // 63 x 32 + 31 + 36 bytes from distance 1
+  }
+  return b;
+}
+
+TEST_F(Readers, FbxClaimsBeyondWhatTheStreamCanHoldAreRefusedBeforeAllocating) {
+  const uint32_t copies = 4000;
+  const uint32_t full = 1 + copies * 2083;
+  put("game/dense.fbx", densest(copies, full));
+  uint32_t size = 0;
+  EXPECT_EQ(read("dense.fbx", &size), std::string(full, 'a'));
+  // The header of a stream cut short still claims its old size: about 4 GiB, or just too much.
+  const Bytes cut = densest(2, 0xFFFFFFF0u);
+  Bytes over = cut;
+  TESTput32(over, 12, uint32_t(FBXmostUnpacked(cut.size())) + 1);
+  put("game/huge.fbx", cut);
+  put("game/over.fbx", over);
+  DiagCapture diag;
+  size = 42;
+  EXPECT_EQ(FILreadFile("huge.fbx", &size, 0, 0), nullptr);
+  EXPECT_EQ(FILreadFbxW(u"over.fbx", &size, 0, 0), nullptr);
+  EXPECT_EQ(size, 42u);
+  ASSERT_EQ(diag.lines.size(), 2u);
+  EXPECT_NE(diag.lines[0].find("\"huge.fbx\" refused: it claims 4294967280 bytes"), std::string::npos)
+      << diag.lines[0];
+  EXPECT_NE(diag.lines[1].find("\"over.fbx\" refused"), std::string::npos) << diag.lines[1];
 }
 
 TEST_F(Readers, ScrambledEntriesAreUnscrambled) {

@@ -6,6 +6,7 @@
 
 #include "script/register_file.h"
 #include "script/command_table.h"
+#include "script/compiler.h"
 #include "script/flow.h"
 #include "script/interpreter.h"
 #include "script/slots.h"
@@ -184,6 +185,21 @@ TEST_F(Engine, StepEndsAtTheCodeEndAndTheMainThreadEndsTheGame) {
   EXPECT_EQ(REGget(10), 1);
   EXPECT_EQ(REGget(11), 2);
   EXPECT_EQ(EvalStack.count, 0);
+}
+
+// A loop without Wait runs for ever by design; a step budget makes the step yield instead, and
+// the loop goes on where it stopped in the next step.
+TEST_F(Engine, AStepBudgetYieldsALoopWithoutWait) {
+  const char* const text = ":loop\n@1 = @1 + 1\nJump \"loop\"\n";
+  std::vector<CompileError> errors;
+  TESTaddScript("m", SCRcompileSource(text, std::strlen(text), &errors));
+  ASSERT_TRUE(errors.empty()) << SCRerrorLine(errors[0]);
+  ASSERT_TRUE(TESTstartMain("m.gks"));
+  Interp.StepBudget = 100;
+  EXPECT_EQ(SCRrunFrame(), 0);
+  EXPECT_EQ(REGget(1), 25);  // four commands a pass: two statements and their terminators
+  EXPECT_EQ(SCRrunFrame(), 0);
+  EXPECT_EQ(REGget(1), 50);
 }
 
 // A listed thread that runs off its code leaves the list; the one behind it still runs.

@@ -40,6 +40,11 @@ uint32_t FBXgetSize(const void* data) {
 
 uint32_t FBXgetSize(const void* data, size_t length) { return length < FBX_HEADER_BYTES ? 0 : FBXgetSize(data); }
 
+uint64_t FBXmostUnpacked(size_t length) {
+  // The longest copy, 2083 bytes, takes three input bytes besides its share of a control byte.
+  return length > FBX_HEADER_BYTES ? uint64_t(length - FBX_HEADER_BYTES) * 2083 / 3 : 0;
+}
+
 void FBXcopyBytes(uint8_t* destination, const uint8_t* source, size_t count) {
   // Apart regions copy in one go; an overlap must go byte by byte to repeat its pattern.
   if (destination >= source + count) {

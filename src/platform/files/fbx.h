@@ -22,6 +22,9 @@ struct FbxDecoder {
 uint32_t FBXgetSize(const void* data);
 // The same, 0 also when fewer than the 16 header bytes are given.
 uint32_t FBXgetSize(const void* data, size_t length);
+// The most bytes a stream of length bytes, header included, can unpack to: a header that
+// claims more is damaged, and the readers refuse it before allocating what it claims.
+uint64_t FBXmostUnpacked(size_t length);
 // Unpacks the whole stream into destination (which holds the unpacked size); 1, or 0 when the
 // header is wrong or the stream is damaged (destination then holds what was produced).
 int FBXdecompress(void* destination, const void* data, uint32_t length);

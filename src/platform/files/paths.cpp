@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -340,9 +341,62 @@ int FILexistsW(const char16_t* path) { return FILopenPlainW(path) ? 1 : 0; }
 
 namespace {
 
+constexpr std::string_view kTempMarker = ".tarvose-tmp.";
+constexpr size_t kTempUnique = 6;  // the characters mkstemp chooses
+
 bool fault(WriteStep step) { return FileLayer.WriteFault && FileLayer.WriteFault(step); }
 
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// ".NAME.tarvose-tmp.XXXXXX": nothing but the writer names a file so.
+bool isTemporaryName(std::string_view name) {
+  if (name.size() < 2 + kTempMarker.size() + kTempUnique || name[0] != '.') return false;
+  return name.substr(0, name.size() - kTempUnique).ends_with(kTempMarker);
+}
+
+// The temporary file, created and locked; the lock tells a sweep at another start that the
+// file is being written. A sweep may take the file between its creation and the lock: then
+// the name no longer leads to it and another is made. -1 on failure.
+int createTemporary(const std::string& folder, const std::string& base, std::string& temp) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    temp = folder + "/." + base + std::string(kTempMarker) + "XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // A file system without locks leaves the file unlocked, and no sweep can take it either.
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat mine, named;
+    if (fstat(fd, &mine) == 0 && stat(temp.c_str(), &named) == 0 && sameFile(mine, named)) return fd;
+    close(fd);
+  }
+  return -1;
+}
+
 }  // namespace
+
+int FILremoveLeftovers(const char* folder) {
+  const std::string host = FILhostPathBelow(FileLayer.GameFolderUtf8, FILtoWide(folder));
+  if (host.empty()) return 0;
+  DIR* dir = opendir(host.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* e = readdir(dir)) {
+    if (!isTemporaryName(e->d_name)) continue;
+    const std::string path = host + "/" + e->d_name;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    // Only a plain file that no writer holds, and still under that name once locked.
+    struct stat mine, named;
+    if (fstat(fd, &mine) == 0 && S_ISREG(mine.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        lstat(path.c_str(), &named) == 0 && sameFile(mine, named) && unlink(path.c_str()) == 0)
+      ++removed;
+    close(fd);
+  }
+  closedir(dir);
+  return removed;
+}
 
 int FILwriteHostFile(const std::string& target, const void* data, size_t length) {
   if (target.empty() || target.back() == '/') return 0;
@@ -350,8 +404,8 @@ int FILwriteHostFile(const std::string& target, const void* data, size_t length)
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
 
-  std::string temp = folder + "/." + base + ".XXXXXX";
-  int fd = fault(WriteStep::Create) ? -1 : mkstemp(temp.data());
+  std::string temp;
+  const int fd = fault(WriteStep::Create) ? -1 : createTemporary(folder, base, temp);
   if (fd < 0) return 0;
   // The new file keeps the old one's permissions; a new file gets the usual ones.
   struct stat st;
@@ -376,12 +430,11 @@ int FILwriteHostFile(const std::string& target, const void* data, size_t length)
     else done += static_cast<size_t>(w);
   }
   if (ok && (fault(WriteStep::Sync) || fsync(fd) != 0)) ok = false;
-  if (close(fd) != 0) ok = false;
+  // The lock is held until the rename; the data is on disk, so a late close error changes nothing.
   if (ok && (fault(WriteStep::Rename) || rename(temp.c_str(), target.c_str()) != 0)) ok = false;
-  if (!ok) {
-    unlink(temp.c_str());
-    return 0;
-  }
+  if (!ok) unlink(temp.c_str());
+  close(fd);
+  if (!ok) return 0;
   // The rename is only durable once the folder is on disk too.
   const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return 0;

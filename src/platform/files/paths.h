@@ -121,8 +121,13 @@ FileHandle FILopenHost(const std::string& utf8);
 // Writes the whole file durably: a temporary file in the same folder, every write checked,
 // flushed to disk, renamed over the target, the folder flushed. 1 on success; 0 leaves the
 // old file as it was.
+// The temporary file is ".NAME.tarvose-tmp.XXXXXX", locked (flock) until the rename.
 int FILwriteFile(const char* path, const void* data, uint32_t length);
 int FILwriteHostFile(const std::string& utf8, const void* data, size_t length);
+// Removes the writer's temporary files that a killed run left in a folder below the game
+// folder ("" is the game folder itself): only files with the writer's marker that no writer
+// holds locked. The count removed.
+int FILremoveLeftovers(const char* folder);
 
 // Releases a buffer returned by the file readers; null is ignored.
 void FILfreeBuffer(void* buffer);

@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "host/diag.h"
 #include "platform/files/archive.h"
 #include "platform/files/fbx.h"
 #include "platform/files/paths.h"
@@ -39,12 +41,19 @@ uint8_t* readStored(FileHandle& h, uint32_t stored, uint32_t* count) {
   return buf;
 }
 
-// Unpacks into dest (allocated when null); the unpacked size, 0 on failure.
-uint8_t* unpack(FileHandle& h, uint32_t stored, uint8_t* dest, uint32_t* unpacked) {
+// Unpacks into dest (allocated when null); the unpacked size, 0 on failure. The name (Shift-JIS)
+// is for the report.
+uint8_t* unpack(FileHandle& h, uint32_t stored, uint8_t* dest, uint32_t* unpacked, const std::string& name) {
   uint32_t count = 0;
   uint8_t* packed = readStored(h, stored, &count);
   if (!packed) return nullptr;
   const uint32_t size = FBXgetSize(packed, count);
+  if (size > FBXmostUnpacked(count)) {
+    DIAGreportSjis("files", "FBX file \"%s\" refused: it claims %u bytes, more than %u packed bytes can hold",
+                   name.c_str(), size, count);
+    std::free(packed);
+    return nullptr;
+  }
   uint8_t* out = dest;
   if (size != 0 && !out) out = static_cast<uint8_t*>(std::malloc(size));
   const bool ok = size != 0 && out && FBXdecompress(out, packed, count);
@@ -63,19 +72,21 @@ void moveSlice(uint8_t* buf, uint32_t size, uint32_t offset, uint32_t length, ui
   if (outSize) *outSize = n;
 }
 
-uint8_t* readFbx(FileHandle h, uint32_t stored, uint32_t* outSize, uint32_t offset, uint32_t length) {
+uint8_t* readFbx(FileHandle h, uint32_t stored, uint32_t* outSize, uint32_t offset, uint32_t length,
+                 const std::string& name) {
   if (!h) return nullptr;
   uint32_t size = 0;
-  uint8_t* buf = unpack(h, stored, nullptr, &size);
+  uint8_t* buf = unpack(h, stored, nullptr, &size, name);
   if (!buf) return nullptr;
   moveSlice(buf, size, offset, length, outSize);
   return buf;
 }
 
-void readFbxInto(FileHandle h, uint32_t stored, void* buffer, uint32_t* outSize, uint32_t offset, uint32_t length) {
+void readFbxInto(FileHandle h, uint32_t stored, void* buffer, uint32_t* outSize, uint32_t offset,
+                 uint32_t length, const std::string& name) {
   if (!h || !buffer) return;
   uint32_t size = 0;
-  if (!unpack(h, stored, static_cast<uint8_t*>(buffer), &size)) return;
+  if (!unpack(h, stored, static_cast<uint8_t*>(buffer), &size, name)) return;
   moveSlice(static_cast<uint8_t*>(buffer), size, offset, length, outSize);
 }
 
@@ -84,25 +95,25 @@ void readFbxInto(FileHandle h, uint32_t stored, void* buffer, uint32_t* outSize,
 uint8_t* FILreadFbx(const char* name, uint32_t* outSize, uint32_t offset, uint32_t length) {
   uint32_t stored = 0;
   FileHandle h = FILopenData(name, &stored);
-  return readFbx(std::move(h), stored, outSize, offset, length);
+  return readFbx(std::move(h), stored, outSize, offset, length, name);
 }
 
 uint8_t* FILreadFbxW(const char16_t* name, uint32_t* outSize, uint32_t offset, uint32_t length) {
   uint32_t stored = 0;
   FileHandle h = FILopenDataW(name, &stored);
-  return readFbx(std::move(h), stored, outSize, offset, length);
+  return readFbx(std::move(h), stored, outSize, offset, length, FILtoSjis(name));
 }
 
 void FILreadFbxInto(const char* name, void* buffer, uint32_t* outSize, uint32_t offset, uint32_t length) {
   uint32_t stored = 0;
   FileHandle h = FILopenData(name, &stored);
-  readFbxInto(std::move(h), stored, buffer, outSize, offset, length);
+  readFbxInto(std::move(h), stored, buffer, outSize, offset, length, name);
 }
 
 void FILreadFbxIntoW(const char16_t* name, void* buffer, uint32_t* outSize, uint32_t offset, uint32_t length) {
   uint32_t stored = 0;
   FileHandle h = FILopenDataW(name, &stored);
-  readFbxInto(std::move(h), stored, buffer, outSize, offset, length);
+  readFbxInto(std::move(h), stored, buffer, outSize, offset, length, FILtoSjis(name));
 }
 
 uint8_t* FILreadFile(const char* name, uint32_t* outSize, uint32_t offset, uint32_t length) {
