@@ -96,8 +96,16 @@ void drawStepped(const BlitSurface& src, const BlitSurface& dst, const Rect& D, 
   }
 }
 
-void gather(uint32_t* out, const uint32_t* srow, const int32_t* cols, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) out[i] = srow[cols[i]];
+void gather(uint32_t* __restrict out, const uint32_t* __restrict srow, const int32_t* __restrict cols, int32_t n) {
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const uint32_t a = srow[cols[i]], b = srow[cols[i + 1]], c = srow[cols[i + 2]], d = srow[cols[i + 3]];
+    out[i] = a;
+    out[i + 1] = b;
+    out[i + 2] = c;
+    out[i + 3] = d;
+  }
+  for (; i < n; ++i) out[i] = srow[cols[i]];
 }
 
 // Source and destination apart: the column steps are the same for every row, so they are
