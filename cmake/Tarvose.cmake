@@ -10,6 +10,8 @@ endif()
 if(TARVOSE_FUZZ)
   # Coverage for the fuzzers in every library; each fuzz target links the fuzzer's main.
   add_compile_options(-fsanitize=fuzzer-no-link)
+  # The other programs link the coverage runtime without the fuzzer's main.
+  add_link_options(-fsanitize=fuzzer-no-link)
 endif()
 
 function(tarvose_target_options target)
