@@ -1,8 +1,10 @@
 // Drawing kernels over 800x600 of random pixels: each workload on the plain loops, SSE2 and
-// AVX2, beside a plain copy of the same bytes and pixman doing the nearest operation it has.
+// AVX2, each call timed beside pixman doing the same work on the same buffers; "x_pixman" is
+// pixman's time over the kernel's, so above 1 the kernel is ahead. The name says what pixman does.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "bench/kernel_buffers.h"
@@ -13,6 +15,59 @@ namespace {
 using namespace kbench;
 
 enum Work { OPAQUE, CELL_ALPHA, SOURCE_ALPHA, ADD, SCALED, FILL };
+
+// pixman's counterparts: SRC for the copy; an x8r8g8b8 source OVER through a solid mask of the
+// cell alpha (the kernel ignores the source's alpha); OVER by the source alpha; ADD through a
+// solid mask of the cell alpha (the kernel weights the source before adding); a nearest-filtered
+// scale; a translucent OVER fill of the colour weighted by the cell alpha.
+struct Pixman {
+  Work work;
+  pixman_image_t* src;
+  pixman_image_t* dst;
+  pixman_image_t* mask = nullptr;
+  pixman_color_t colour{};
+  pixman_box32_t box{0, 0, kW, kH};
+
+  Pixman(Work w, Buffers& buf) : work(w) {
+    const pixman_format_code_t srcFormat = w == CELL_ALPHA ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
+    src = pixman_image_create_bits(srcFormat, kW, kH, buf.src.data(), kW * 4);
+    dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, buf.dst.data(), kW * 4);
+    const uint16_t cellAlpha = w == ADD ? 200 * 257 : 128 * 257;
+    const pixman_color_t solid{0, 0, 0, cellAlpha};
+    if (w == CELL_ALPHA || w == ADD) mask = pixman_image_create_solid_fill(&solid);
+    if (w == SCALED) {
+      pixman_transform_t t;
+      pixman_transform_init_scale(&t, pixman_double_to_fixed(2.0 / 3.0), pixman_double_to_fixed(2.0 / 3.0));
+      pixman_image_set_transform(src, &t);
+      pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    }
+    // 0xFF4080C0 at alpha 128, premultiplied as pixman takes it
+    colour = {0x2020, 0x4040, 0x6060, 0x8080};
+  }
+  ~Pixman() {
+    if (mask) pixman_image_unref(mask);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+  }
+  void run() {
+    switch (work) {
+      case OPAQUE: pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH); break;
+      case CELL_ALPHA: pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, kW, kH); break;
+      case SOURCE_ALPHA: pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH); break;
+      case ADD: pixman_image_composite32(PIXMAN_OP_ADD, src, mask, dst, 0, 0, 0, 0, 0, 0, kW, kH); break;
+      case SCALED: pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH); break;
+      case FILL: pixman_image_fill_boxes(PIXMAN_OP_OVER, dst, &colour, 1, &box); break;
+    }
+    benchmark::ClobberMemory();
+  }
+};
+
+template <class F>
+double secondsOf(F&& call) {
+  const auto t0 = std::chrono::steady_clock::now();
+  call();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 
 void runKernel(benchmark::State& state, Work work, int32_t path) {
   if (path == BLT_PATH_AVX2 && BLTbestPath() != BLT_PATH_AVX2) {
@@ -40,14 +95,22 @@ void runKernel(benchmark::State& state, Work work, int32_t path) {
   rq.srcBounds = &clip;
   rq.effectParams = params;
   const BlitKernel kernel = work == SCALED ? BLTdrawScaled : (work == FILL ? BLTfillColour : BLTdrawPlain);
+  Pixman yardstick(work, buf);
+  double kernelSeconds = 0, pixmanSeconds = 0;
   {
     const DrawCellScope drawing(cell);
     for (auto _ : state) {
-      benchmark::DoNotOptimize(kernel(rq));
-      benchmark::ClobberMemory();
+      const double k = secondsOf([&] {
+        benchmark::DoNotOptimize(kernel(rq));
+        benchmark::ClobberMemory();
+      });
+      kernelSeconds += k;
+      state.SetIterationTime(k);
+      pixmanSeconds += secondsOf([&] { yardstick.run(); });
     }
   }
   state.SetItemsProcessed(state.iterations() * kW * kH);
+  state.counters["x_pixman"] = kernelSeconds > 0 ? pixmanSeconds / kernelSeconds : 0;
   gBuf = nullptr;
 }
 
@@ -61,54 +124,28 @@ void BM_Copy(benchmark::State& state) {
 }
 BENCHMARK(BM_Copy);
 
-// pixman's nearest counterparts: SRC for the copy, OVER by a solid mask for the cell alpha,
-// OVER for the source alpha, ADD, a nearest-filtered scale, and a rectangle fill.
 void runPixman(benchmark::State& state, Work work) {
   Buffers buf(work == SOURCE_ALPHA ? 1 : 0, work == SOURCE_ALPHA ? 254 : 255);
-  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, buf.src.data(), kW * 4);
-  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, buf.dst.data(), kW * 4);
-  pixman_color_t half{0, 0, 0, 0x8080};
-  pixman_image_t* mask = pixman_image_create_solid_fill(&half);
-  if (work == SCALED) {
-    pixman_transform_t t;
-    pixman_transform_init_scale(&t, pixman_double_to_fixed(2.0 / 3.0), pixman_double_to_fixed(2.0 / 3.0));
-    pixman_image_set_transform(src, &t);
-    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
-  }
-  pixman_color_t colour{0xC0C0, 0x8080, 0x4040, 0xFFFF};
-  pixman_box32_t box{0, 0, kW, kH};
-  for (auto _ : state) {
-    switch (work) {
-      case OPAQUE: pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH); break;
-      case CELL_ALPHA: pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, kW, kH); break;
-      case SOURCE_ALPHA: pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH); break;
-      case ADD: pixman_image_composite32(PIXMAN_OP_ADD, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH); break;
-      case SCALED: pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH); break;
-      case FILL: pixman_image_fill_boxes(PIXMAN_OP_OVER, dst, &colour, 1, &box); break;
-    }
-    benchmark::ClobberMemory();
-  }
-  pixman_image_unref(mask);
-  pixman_image_unref(src);
-  pixman_image_unref(dst);
+  Pixman yardstick(work, buf);
+  for (auto _ : state) yardstick.run();
   state.SetItemsProcessed(state.iterations() * kW * kH);
 }
 
-#define KERNEL_BENCH(name, work)                                                          \
-  void BM_##name##_Reference(benchmark::State& s) { runKernel(s, work, BLT_PATH_SCALAR); } \
-  void BM_##name##_Sse2(benchmark::State& s) { runKernel(s, work, BLT_PATH_SSE2); }         \
-  void BM_##name##_Avx2(benchmark::State& s) { runKernel(s, work, BLT_PATH_AVX2); }         \
-  void BM_##name##_Pixman(benchmark::State& s) { runPixman(s, work); }                    \
-  BENCHMARK(BM_##name##_Reference);                                                       \
-  BENCHMARK(BM_##name##_Sse2);                                                            \
-  BENCHMARK(BM_##name##_Avx2);                                                            \
-  BENCHMARK(BM_##name##_Pixman);
+#define KERNEL_BENCH(name, work)                                                              \
+  void BM_##name##_Reference(benchmark::State& s) { runKernel(s, work, BLT_PATH_SCALAR); }     \
+  void BM_##name##_Sse2(benchmark::State& s) { runKernel(s, work, BLT_PATH_SSE2); }             \
+  void BM_##name##_Avx2(benchmark::State& s) { runKernel(s, work, BLT_PATH_AVX2); }             \
+  void BM_##name##_PixmanAlone(benchmark::State& s) { runPixman(s, work); }                   \
+  BENCHMARK(BM_##name##_Reference)->UseManualTime();                                          \
+  BENCHMARK(BM_##name##_Sse2)->UseManualTime();                                               \
+  BENCHMARK(BM_##name##_Avx2)->UseManualTime();                                               \
+  BENCHMARK(BM_##name##_PixmanAlone);
 
-KERNEL_BENCH(PlainOpaque, OPAQUE)
-KERNEL_BENCH(CellAlpha128, CELL_ALPHA)
-KERNEL_BENCH(SourceAlpha, SOURCE_ALPHA)
-KERNEL_BENCH(Add, ADD)
+KERNEL_BENCH(PlainOpaque_vsPixmanSrc, OPAQUE)
+KERNEL_BENCH(CellAlpha128_vsPixmanX8OverMask, CELL_ALPHA)
+KERNEL_BENCH(SourceAlpha_vsPixmanOver, SOURCE_ALPHA)
+KERNEL_BENCH(AddAlpha200_vsPixmanAddMask, ADD)
 KERNEL_BENCH(Scaled, SCALED)
-KERNEL_BENCH(Fill, FILL)
+KERNEL_BENCH(FillAlpha128_vsPixmanOverTranslucent, FILL)
 
 }  // namespace

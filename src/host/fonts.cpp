@@ -59,9 +59,7 @@ int fcInt(FcPattern* p, const char* object, int fallback) {
 
 bool fixedPitch(const std::string& file, int32_t index, int spacing);
 
-}  // namespace
-
-std::vector<HostFontFace> HOSTenumFontFaces() {
+std::vector<HostFontFace> listFaces() {
   std::vector<HostFontFace> out;
   std::unique_ptr<FcConfig, FcConfigDeleter> config(FcInitLoadConfigAndFonts());
   if (!config) return out;
@@ -121,6 +119,15 @@ std::vector<HostFontFace> HOSTenumFontFaces() {
                         [&](const HostFontFace& a, const HostFontFace& b) { return key(a) == key(b); }),
             out.end());
   return out;
+}
+
+}  // namespace
+
+std::vector<HostFontFace> HOSTenumFontFaces() {
+  // Every rebuild asks again, and fontconfig's set-up costs milliseconds each time; the faces
+  // installed do not change under a running game.
+  static const std::vector<HostFontFace> faces = listFaces();
+  return faces;
 }
 
 // ---------------------------------------------------------------------------------------------
