@@ -26,7 +26,8 @@ struct Filter {
   std::vector<float> taps;  // phases x width
   int width = 0;             // taps a row, a multiple of 8
   uint32_t phases = 0;
-  uint32_t phaseUnit = 0;    // a cursor fraction in 44100ths over this is the phase, when exact
+  uint64_t phaseScale = 0;   // phase = fraction (in 44100ths) x phaseScale >> 32, rounded down
+  uint32_t rate = 0;
 };
 
 double besselI0(double x) {
@@ -38,10 +39,9 @@ double besselI0(double x) {
   return sum;
 }
 
-// Rates whose fractions take few values get one row for each; others the nearest of 512.
+// Rates whose fractions take few values get one row for each; others the nearest of 512 below.
 Filter makeFilter(uint32_t rate) {
   Filter f;
-  if (rate == MIX_RATE) return f;
   const double ratio = rate > MIX_RATE ? static_cast<double>(MIX_RATE) / rate : 1.0;
   const double cut = kCutoff * ratio;
   int half = static_cast<int>(std::ceil(kHalfTaps / ratio));
@@ -49,7 +49,8 @@ Filter makeFilter(uint32_t rate) {
   f.width = 2 * half;
   const uint32_t g = std::gcd(rate, static_cast<uint32_t>(MIX_RATE));
   f.phases = MIX_RATE / g <= kMaxPhases ? MIX_RATE / g : kMaxPhases;
-  f.phaseUnit = MIX_RATE / g <= kMaxPhases ? g : 0;
+  // The scale errs by less than 2^-32 a unit, too little to move any fraction to another phase.
+  f.phaseScale = ((static_cast<uint64_t>(f.phases) << 32) + MIX_RATE - 1) / MIX_RATE;
   f.taps.assign(static_cast<size_t>(f.phases) * f.width, 0.0f);
   const double pi = 3.14159265358979323846;
   const double norm = besselI0(kBeta);
@@ -69,6 +70,26 @@ Filter makeFilter(uint32_t rate) {
     for (int j = 0; j < f.width; ++j) f.taps[static_cast<size_t>(p) * f.width + j] = static_cast<float>(row[j] / sum);
   }
   return f;
+}
+
+// The filters of the last rates asked for, shared by the voices (building one takes about a
+// millisecond, too long for every sound loaded).
+std::shared_ptr<const Filter> filterFor(uint32_t rate) {
+  static std::mutex lock;
+  static std::shared_ptr<const Filter> recent[8];
+  static int next = 0;
+  if (rate == MIX_RATE) return nullptr;
+  {
+    std::lock_guard<std::mutex> g(lock);
+    for (const auto& f : recent)
+      if (f && f->rate == rate) return f;
+  }
+  auto made = std::make_shared<Filter>(makeFilter(rate));
+  made->rate = rate;
+  std::lock_guard<std::mutex> g(lock);
+  recent[next] = made;
+  next = (next + 1) % 8;
+  return made;
 }
 
 struct Voice {
@@ -96,7 +117,8 @@ struct Voice {
   // The resampler's window: frames cursor - half + 1 to cursor + half in play order, each
   // stored twice so that a window is always contiguous. It keeps the frames already played
   // because a stream may overwrite them at once.
-  Filter filter;
+  std::shared_ptr<const Filter> filter;  // none at the mix rate
+  int width = 0;                          // the filter's taps a row
   std::vector<float> ringL, ringR;
   int ringPos = 0;
   uint32_t ahead = 0;     // the frame at the window's end
@@ -207,7 +229,7 @@ inline bool followFrame(const Voice& v, uint32_t n, uint32_t& next) {
 }
 
 inline void ringPut(Voice& v, int at, float l, float r) {
-  const int w = v.filter.width;
+  const int w = v.width;
   v.ringL[at] = v.ringL[at + w] = l;
   v.ringR[at] = v.ringR[at + w] = r;
 }
@@ -220,27 +242,27 @@ inline void ringAdvance(Voice& v) {
     if (!v.aheadEnd) fetch(v, v.ahead, l, r);
   }
   ringPut(v, v.ringPos, l, r);
-  if (++v.ringPos == v.filter.width) v.ringPos = 0;
+  if (++v.ringPos == v.width) v.ringPos = 0;
 }
 
 // Reads the frames from the cursor on again, as the loop and end rules now say; the frames
 // before the cursor stay.
 void refillAhead(Voice& v) {
-  if (!v.filter.width || !v.data) return;
-  const int half = v.filter.width / 2;
+  if (!v.width || !v.data) return;
+  const int half = v.width / 2;
   v.ahead = v.cursor;
   v.aheadEnd = v.cursor >= v.frames;
-  for (int j = half - 1; j < v.filter.width; ++j) {
+  for (int j = half - 1; j < v.width; ++j) {
     float l = 0, r = 0;
     if (j > half - 1 && !v.aheadEnd) v.aheadEnd = !followFrame(v, v.ahead, v.ahead);
     if (!v.aheadEnd) fetch(v, v.ahead, l, r);
-    ringPut(v, (v.ringPos + j) % v.filter.width, l, r);
+    ringPut(v, (v.ringPos + j) % v.width, l, r);
   }
 }
 
 // A fresh start at the cursor: silence before it.
 void resetFilter(Voice& v) {
-  if (!v.filter.width) return;
+  if (!v.width) return;
   std::fill(v.ringL.begin(), v.ringL.end(), 0.0f);
   std::fill(v.ringR.begin(), v.ringR.end(), 0.0f);
   v.ringPos = 0;
@@ -255,14 +277,29 @@ inline Vec4 load4(const float* p) {
   return x;
 }
 
+inline float sum4(Vec4 s) { return (s[0] + s[2]) + (s[1] + s[3]); }
+
 inline float dot(const float* a, const float* b, int n) {
   Vec4 s0 = {0, 0, 0, 0}, s1 = {0, 0, 0, 0};
   for (int j = 0; j < n; j += 8) {
     s0 += load4(a + j) * load4(b + j);
     s1 += load4(a + j + 4) * load4(b + j + 4);
   }
-  s0 += s1;
-  return (s0[0] + s0[2]) + (s0[1] + s0[3]);
+  return sum4(s0 + s1);
+}
+
+// Both sides at once, each summed in the same order as dot.
+inline void dot2(const float* a, const float* b, const float* c, int n, float& x, float& y) {
+  Vec4 s0 = {0, 0, 0, 0}, s1 = {0, 0, 0, 0}, t0 = {0, 0, 0, 0}, t1 = {0, 0, 0, 0};
+  for (int j = 0; j < n; j += 8) {
+    const Vec4 c0 = load4(c + j), c1 = load4(c + j + 4);
+    s0 += load4(a + j) * c0;
+    s1 += load4(a + j + 4) * c1;
+    t0 += load4(b + j) * c0;
+    t1 += load4(b + j + 4) * c1;
+  }
+  x = sum4(s0 + s1);
+  y = sum4(t0 + t1);
 }
 
 // The cursor has reached nextMark: notifications, the loop jump, the end of the buffer.
@@ -304,7 +341,7 @@ bool mixVoice(Voice& v, float* acc, int n) {
   const uint32_t rate = v.rate;
   const float gl = v.gainL, gr = v.gainR;
   bool fired = false;
-  if (!v.filter.width) {  // the mix rate itself: the samples as they are
+  if (!v.width) {  // the mix rate itself: the samples as they are
     for (int i = 0; i < n && v.playing; ++i) {
       float l, r;
       fetch(v, v.cursor, l, r);
@@ -315,14 +352,16 @@ bool mixVoice(Voice& v, float* acc, int n) {
     }
     return fired;
   }
-  const Filter& f = v.filter;
+  const Filter& f = *v.filter;
   const bool mono = v.channels == 1;
   for (int i = 0; i < n && v.playing; ++i) {
-    const uint32_t phase = f.phaseUnit ? v.frac / f.phaseUnit
-                                       : static_cast<uint32_t>(static_cast<uint64_t>(v.frac) * f.phases / MIX_RATE);
+    const uint32_t phase = static_cast<uint32_t>((v.frac * f.phaseScale) >> 32);
     const float* row = f.taps.data() + static_cast<size_t>(phase) * f.width;
-    const float l = dot(v.ringL.data() + v.ringPos, row, f.width);
-    const float r = mono ? l : dot(v.ringR.data() + v.ringPos, row, f.width);
+    float l, r;
+    if (mono)
+      l = r = dot(v.ringL.data() + v.ringPos, row, f.width);
+    else
+      dot2(v.ringL.data() + v.ringPos, v.ringR.data() + v.ringPos, row, f.width, l, r);
     acc[2 * i] += l * gl;
     acc[2 * i + 1] += r * gr;
     v.frac += rate;
@@ -344,12 +383,13 @@ int MIXcreateBuffer(int voice, const WaveFormat& format, uint32_t bytes) {
   if (bytes < align) return 0;
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[bytes]());
   if (!data) return 0;
-  Filter filter;
+  std::shared_ptr<const Filter> filter;
   std::vector<float> ringL, ringR;
   try {
-    filter = makeFilter(format.samplesPerSec);
-    ringL.assign(2 * static_cast<size_t>(filter.width), 0.0f);
-    ringR.assign(2 * static_cast<size_t>(filter.width), 0.0f);
+    filter = filterFor(format.samplesPerSec);
+    const size_t ring = filter ? 2 * static_cast<size_t>(filter->width) : 0;
+    ringL.assign(ring, 0.0f);
+    ringR.assign(ring, 0.0f);
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -374,6 +414,7 @@ int MIXcreateBuffer(int voice, const WaveFormat& format, uint32_t bytes) {
     v.loopEvent = nullptr;
     updateMark(v);
     std::swap(v.filter, filter);
+    v.width = v.filter ? v.filter->width : 0;
     v.ringL.swap(ringL);
     v.ringR.swap(ringR);
     resetFilter(v);
