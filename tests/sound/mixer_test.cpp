@@ -226,15 +226,19 @@ struct SeamCase {
   uint32_t rate;
   int channels;
   int32_t loopStart, loopEnd;  // a loop region, or 0, 0 for the whole buffer looping
+  int setAfter;                // output frames played before the region is set
 };
 
 // A looped buffer sounds exactly as the same frames laid out one after another: the filter
 // reads ahead across the loop's jump, and positions stay on the source's frames.
 TEST_F(Mixer, LoopSeamsAreSampleExact) {
   const SeamCase cases[] = {
-      {"whole buffer at 22050", 22050, 1, 0, 0},     {"whole buffer at 11025, stereo", 11025, 2, 0, 0},
-      {"region at 22050", 22050, 1, 100, 357},        {"region at 32000, stereo", 32000, 2, 3, 40},
-      {"region at 48000", 48000, 1, 250, 500},        {"region at 11025", 11025, 1, 0, 9},
+      {"whole buffer at 22050", 22050, 1, 0, 0, 0},   {"whole buffer at 11025, stereo", 11025, 2, 0, 0, 0},
+      {"region at 22050", 22050, 1, 100, 357, 0},     {"region at 32000, stereo", 32000, 2, 3, 40, 0},
+      {"region at 48000", 48000, 1, 250, 500, 0},     {"region at 11025", 11025, 1, 0, 9, 0},
+      // set while playing, 5 frames before its end: the frames read ahead are read again
+      {"region set late at 22050", 22050, 1, 100, 357, 704},
+      {"region set late at 48000, stereo", 48000, 2, 250, 500, 450},
   };
   constexpr int kFrames = 600, kPasses = 5;
   for (const SeamCase& c : cases) {
@@ -253,10 +257,12 @@ TEST_F(Mixer, LoopSeamsAreSampleExact) {
     MIXreset();
     load16(c.channels, c.rate, in);
     SoundEvent jumped;
-    if (region) MIXsetLoopRegion(0, c.loopStart, c.loopEnd, &jumped);
+    if (region && !c.setAfter) MIXsetLoopRegion(0, c.loopStart, c.loopEnd, &jumped);
     MIXplay(0, !region);
-    const auto looped = render(frames);
-    EXPECT_EQ(looped, straight) << c.what;
+    render(c.setAfter);  // what sounded before the region was set read ahead without it
+    if (c.setAfter) MIXsetLoopRegion(0, c.loopStart, c.loopEnd, &jumped);
+    const auto looped = render(frames - c.setAfter);
+    EXPECT_EQ(looped, std::vector<int16_t>(straight.begin() + 2 * c.setAfter, straight.end())) << c.what;
     uint32_t play = 0;
     MIXgetCursor(0, &play, nullptr);
     const uint64_t played = static_cast<uint64_t>(frames) * c.rate / 44100;
@@ -282,9 +288,27 @@ TEST_F(Mixer, ResamplerKeepsItsOwnHistory) {
   const auto rest = render(2000);
   part.insert(part.end(), rest.begin(), rest.end());
   EXPECT_EQ(part, whole);
+  // Frames written just ahead of the cursor are the ones that sound from then on.
+  MIXreset();
+  load16(1, 22050, std::vector<int16_t>(2000, 0));
+  MIXplay(0, false);
+  render(1000);  // the cursor at 500
+  MIXwrite(0, 1002, pcm16(std::vector<int16_t>(in.begin() + 501, in.end())).data(), 2 * 1499);
+  const auto late = render(2000);
+  std::vector<int16_t> ahead(in);
+  std::fill(ahead.begin(), ahead.begin() + 501, 0);
+  MIXreset();
+  load16(1, 22050, ahead);
+  MIXplay(0, false);
+  const auto straight = render(3000);
+  EXPECT_EQ(late, std::vector<int16_t>(straight.begin() + 2000, straight.end()));
+
   // Setting the cursor starts afresh: the output is that of a play started there.
+  MIXreset();
+  load16(1, 22050, in);
+  MIXplay(0, false);
+  render(1000);
   MIXsetCursor(0, 0);
-  MIXwrite(0, 0, pcm16(std::vector<int16_t>(in.begin(), in.begin() + 400)).data(), 800);
   EXPECT_EQ(render(3000), whole);
 }
 
