@@ -141,28 +141,41 @@ void BM_ResampleAgainstSox(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   MIXreset();
-  // Away from the edges, at the lag that matches best (both should be at lag 0).
-  double best = -1, gainDb = 0;
-  int bestLag = 0;
-  const size_t n = std::min(refFrames, static_cast<size_t>(outFrames));
-  for (int lag = -4; lag <= 4; ++lag) {
-    double sxy = 0, sxx = 0, syy = 0;
-    for (size_t i = 1000; i + 1000 < n; ++i) {
-      const double x = out[2 * i], y = ref[static_cast<size_t>(static_cast<long>(i) + lag)];
-      sxy += x * y;
-      sxx += x * x;
-      syy += y * y;
-    }
-    const double c = sxy / std::sqrt(sxx * syy);
-    if (c > best) {
-      best = c;
-      bestLag = lag;
-      gainDb = 10 * std::log10(sxx / syy);
-    }
+  // Linear interpolation, as the mixer once did, for comparison.
+  std::vector<double> linear(static_cast<size_t>(outFrames));
+  for (int k = 0; k < outFrames; ++k) {
+    const int i = k / 4;
+    const double f = (k % 4) / 4.0, a = in[i], b = i + 1 < kFrames ? in[i + 1] : a;
+    linear[k] = a + (b - a) * f;
   }
-  state.counters["correlation"] = best;
-  state.counters["lag"] = bestLag;
+  // Away from the edges, at the lag that matches best (both should be at lag 0).
+  const size_t n = std::min(refFrames, static_cast<size_t>(outFrames));
+  auto match = [&](auto sample, double& gainDb, int& bestLag) {
+    double best = -1;
+    for (int lag = -4; lag <= 4; ++lag) {
+      double sxy = 0, sxx = 0, syy = 0;
+      for (size_t i = 1000; i + 1000 < n; ++i) {
+        const double x = sample(i), y = ref[static_cast<size_t>(static_cast<long>(i) + lag)];
+        sxy += x * y;
+        sxx += x * x;
+        syy += y * y;
+      }
+      const double c = sxy / std::sqrt(sxx * syy);
+      if (c > best) {
+        best = c;
+        bestLag = lag;
+        gainDb = 10 * std::log10(sxx / syy);
+      }
+    }
+    return best;
+  };
+  double gainDb = 0, linearDb = 0;
+  int lag = 0, linearLag = 0;
+  state.counters["correlation"] = match([&](size_t i) { return static_cast<double>(out[2 * i]); }, gainDb, lag);
+  state.counters["lag"] = lag;
   state.counters["level_dB"] = gainDb;
+  state.counters["linear_correlation"] = match([&](size_t i) { return linear[i]; }, linearDb, linearLag);
+  state.counters["linear_level_dB"] = linearDb;
 }
 BENCHMARK(BM_ResampleAgainstSox)->Unit(benchmark::kMillisecond)->Iterations(3);
 

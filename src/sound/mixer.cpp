@@ -15,10 +15,10 @@
 namespace {
 
 // The resampling filter: a Kaiser-windowed sinc, 16 taps a side at the source's rate, cut off
-// at 90 % of the lower Nyquist frequency; one row of taps per phase, each row summing to 1.
+// at 93 % of the lower Nyquist frequency; one row of taps per phase, each row summing to 1.
 constexpr int kHalfTaps = 16;
 constexpr int kMaxTaps = 128;
-constexpr double kCutoff = 0.90;
+constexpr double kCutoff = 0.93;
 constexpr double kBeta = 8.0;
 constexpr uint32_t kMaxPhases = 512;
 

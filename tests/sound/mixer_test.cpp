@@ -190,6 +190,8 @@ TEST_F(Mixer, FrequencyResponse) {
       {11025, 500, 500, -0.05, 0.05},      {11025, 3000, 3000, -0.1, 0.1},
       {11025, 11025 - 500, 11025 - 500, -200, -70},  // the first image of 500 Hz
       {11025, 11025 + 3000, 11025 + 3000, -200, -60},
+      {11025, 4500, 4500, -0.3, 0.05},     {11025, 4500, 11025 - 4500, -200, -80},  // near the top
+      {11025, 5000, 5000, -5, -2.5},       {11025, 5000, 11025 - 5000, -200, -80},  // the edge
       {22050, 1000, 1000, -0.05, 0.05},    {22050, 22050 - 1000, 22050 - 1000, -200, -70},
       {22050, 8000, 8000, -0.2, 0.1},
       {48000, 1000, 1000, -0.05, 0.05},    {48000, 23500, 44100 - 23500, -200, -60},  // alias
@@ -216,8 +218,8 @@ TEST_F(Mixer, FrequencyResponse) {
     }
     const double level = 2 * std::sqrt(re * re + im * im) / wsum;
     const double db = 20 * std::log10(std::max(level, 1e-9) / 10000);
-    EXPECT_GE(db, c.minDb) << c.rate << " " << c.toneHz << " at " << c.probeHz;
-    EXPECT_LE(db, c.maxDb) << c.rate << " " << c.toneHz << " at " << c.probeHz;
+    EXPECT_GE(db, c.minDb) << c.rate << " " << c.toneHz << " at " << c.probeHz << ": " << db;
+    EXPECT_LE(db, c.maxDb) << c.rate << " " << c.toneHz << " at " << c.probeHz << ": " << db;
   }
 }
 

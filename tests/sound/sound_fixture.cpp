@@ -109,7 +109,7 @@ VirtualSound::~VirtualSound() {
 
 // The resampler as defined: output frame k lies at p = k x rate / 44100 source frames; it is
 // the sum over the frames n from floor(p) - H + 1 to floor(p) + H of x[n] h(n - p), where
-// h(d) = sinc(c d) I0(8 sqrt(1 - (d / H)^2)) / I0(8), c = 0.9 min(1, 44100 / rate), and H is
+// h(d) = sinc(c d) I0(8 sqrt(1 - (d / H)^2)) / I0(8), c = 0.93 min(1, 44100 / rate), and H is
 // 16 / min(1, 44100 / rate) rounded up to a multiple of 4; the weights of each output frame are
 // divided by their sum. Frames outside the buffer are silence. p's fraction is exact when
 // 44100 / gcd(rate, 44100) is at most 512, else it is rounded down to 512ths.
@@ -128,7 +128,7 @@ double besselI0(double x) {
 
 std::vector<int> modelResample(const std::vector<double>& x, uint32_t rate, int frames) {
   const double ratio = std::min(1.0, 44100.0 / rate);
-  const double c = 0.9 * ratio;
+  const double c = 0.93 * ratio;
   const int h = (static_cast<int>(std::ceil(16 / ratio)) + 3) / 4 * 4;
   const bool exact = 44100 / std::gcd(rate, 44100u) <= 512;
   std::vector<int> y(static_cast<size_t>(frames));
