@@ -7,10 +7,90 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <numeric>
+#include <vector>
 
 #include "sound/sync.h"
 
 namespace {
+
+// The resampling filter: a Kaiser-windowed sinc, 16 taps a side at the source's rate, cut off
+// at 93 % of the lower Nyquist frequency; one row of taps per phase, each row summing to 1.
+constexpr int kHalfTaps = 16;
+constexpr int kMaxTaps = 128;
+constexpr double kCutoff = 0.93;
+constexpr double kBeta = 8.0;
+constexpr uint32_t kMaxPhases = 512;
+
+struct Filter {
+  std::vector<float> taps;  // phases x width
+  int width = 0;             // taps a row, a multiple of 8
+  uint32_t phases = 0;
+  uint64_t phaseScale = 0;   // phase = fraction (in 44100ths) x phaseScale >> 32, rounded down
+  uint32_t rate = 0;
+};
+
+double besselI0(double x) {
+  double sum = 1, term = 1;
+  for (int k = 1; k < 40; ++k) {
+    term *= (x / (2 * k)) * (x / (2 * k));
+    sum += term;
+  }
+  return sum;
+}
+
+// Rates whose fractions take few values get one row for each; others the nearest of 512 below.
+Filter makeFilter(uint32_t rate) {
+  Filter f;
+  const double ratio = rate > MIX_RATE ? static_cast<double>(MIX_RATE) / rate : 1.0;
+  const double cut = kCutoff * ratio;
+  int half = static_cast<int>(std::ceil(kHalfTaps / ratio));
+  half = std::min((half + 3) / 4 * 4, kMaxTaps / 2);
+  f.width = 2 * half;
+  const uint32_t g = std::gcd(rate, static_cast<uint32_t>(MIX_RATE));
+  f.phases = MIX_RATE / g <= kMaxPhases ? MIX_RATE / g : kMaxPhases;
+  // The scale errs by less than 2^-32 a unit, too little to move any fraction to another phase.
+  f.phaseScale = ((static_cast<uint64_t>(f.phases) << 32) + MIX_RATE - 1) / MIX_RATE;
+  f.taps.assign(static_cast<size_t>(f.phases) * f.width, 0.0f);
+  const double pi = 3.14159265358979323846;
+  const double norm = besselI0(kBeta);
+  for (uint32_t p = 0; p < f.phases; ++p) {
+    const double frac = static_cast<double>(p) / f.phases;
+    std::vector<double> row(f.width);
+    double sum = 0;
+    for (int j = 0; j < f.width; ++j) {
+      const double d = j - (half - 1) - frac;  // tap j holds the frame cursor - half + 1 + j
+      const double x = cut * d;
+      const double sinc = x == 0 ? 1.0 : std::sin(pi * x) / (pi * x);
+      const double w = d / half;
+      const double win = std::fabs(w) >= 1 ? 0.0 : besselI0(kBeta * std::sqrt(1 - w * w)) / norm;
+      row[j] = sinc * win;
+      sum += row[j];
+    }
+    for (int j = 0; j < f.width; ++j) f.taps[static_cast<size_t>(p) * f.width + j] = static_cast<float>(row[j] / sum);
+  }
+  return f;
+}
+
+// The filters of the last rates asked for, shared by the voices (building one takes about a
+// millisecond, too long for every sound loaded).
+std::shared_ptr<const Filter> filterFor(uint32_t rate) {
+  static std::mutex lock;
+  static std::shared_ptr<const Filter> recent[8];
+  static int next = 0;
+  if (rate == MIX_RATE) return nullptr;
+  {
+    std::lock_guard<std::mutex> g(lock);
+    for (const auto& f : recent)
+      if (f && f->rate == rate) return f;
+  }
+  auto made = std::make_shared<Filter>(makeFilter(rate));
+  made->rate = rate;
+  std::lock_guard<std::mutex> g(lock);
+  recent[next] = made;
+  next = (next + 1) % 8;
+  return made;
+}
 
 struct Voice {
   std::unique_ptr<uint8_t[]> data;
@@ -34,6 +114,15 @@ struct Voice {
   int32_t loopStart = 0, loopEnd = 0;
   SoundEvent* loopEvent = nullptr;
   uint32_t nextMark = 0;  // the next cursor value at which something happens
+  // The resampler's window: frames cursor - half + 1 to cursor + half in play order, each
+  // stored twice so that a window is always contiguous. It keeps the frames already played
+  // because a stream may overwrite them at once.
+  std::shared_ptr<const Filter> filter;  // none at the mix rate
+  int width = 0;                          // the filter's taps a row
+  std::vector<float> ringL, ringR;
+  int ringPos = 0;
+  uint32_t ahead = 0;     // the frame at the window's end
+  bool aheadEnd = false;  // a one-shot buffer has run out there: silence follows
 };
 
 struct MixerState {
@@ -127,12 +216,90 @@ inline void fetch(const Voice& v, uint32_t frame, float& l, float& r) {
   r = sr;
 }
 
-// The frame after cursor as play will reach it, for interpolation.
-inline uint32_t nextFrame(const Voice& v) {
-  const uint32_t n = v.cursor + 1;
-  if (loopActive(v) && n == static_cast<uint32_t>(v.loopEnd)) return static_cast<uint32_t>(v.loopStart);
-  if (n >= v.frames) return v.looping ? 0 : v.cursor;
-  return n;
+// The frame after n as play will reach it; false past the end of a one-shot buffer.
+inline bool followFrame(const Voice& v, uint32_t n, uint32_t& next) {
+  ++n;
+  if (loopActive(v) && n == static_cast<uint32_t>(v.loopEnd)) n = static_cast<uint32_t>(v.loopStart);
+  if (n >= v.frames) {
+    if (!v.looping) return false;
+    n = 0;
+  }
+  next = n;
+  return true;
+}
+
+inline void ringPut(Voice& v, int at, float l, float r) {
+  const int w = v.width;
+  v.ringL[at] = v.ringL[at + w] = l;
+  v.ringR[at] = v.ringR[at + w] = r;
+}
+
+// Appends the next frame ahead of the window, dropping the oldest.
+inline void ringAdvance(Voice& v) {
+  float l = 0, r = 0;
+  if (!v.aheadEnd) {
+    v.aheadEnd = !followFrame(v, v.ahead, v.ahead);
+    if (!v.aheadEnd) fetch(v, v.ahead, l, r);
+  }
+  ringPut(v, v.ringPos, l, r);
+  if (++v.ringPos == v.width) v.ringPos = 0;
+}
+
+// Reads the frames from the cursor on again, as the loop and end rules now say; the frames
+// before the cursor stay.
+void refillAhead(Voice& v) {
+  if (!v.width || !v.data) return;
+  const int half = v.width / 2;
+  v.ahead = v.cursor;
+  v.aheadEnd = v.cursor >= v.frames;
+  for (int j = half - 1; j < v.width; ++j) {
+    float l = 0, r = 0;
+    if (j > half - 1 && !v.aheadEnd) v.aheadEnd = !followFrame(v, v.ahead, v.ahead);
+    if (!v.aheadEnd) fetch(v, v.ahead, l, r);
+    ringPut(v, (v.ringPos + j) % v.width, l, r);
+  }
+}
+
+// A fresh start at the cursor: silence before it.
+void resetFilter(Voice& v) {
+  if (!v.width) return;
+  std::fill(v.ringL.begin(), v.ringL.end(), 0.0f);
+  std::fill(v.ringR.begin(), v.ringR.end(), 0.0f);
+  v.ringPos = 0;
+  refillAhead(v);
+}
+
+typedef float Vec4 __attribute__((vector_size(16)));
+
+inline Vec4 load4(const float* p) {
+  Vec4 x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+inline float sum4(Vec4 s) { return (s[0] + s[2]) + (s[1] + s[3]); }
+
+inline float dot(const float* a, const float* b, int n) {
+  Vec4 s0 = {0, 0, 0, 0}, s1 = {0, 0, 0, 0};
+  for (int j = 0; j < n; j += 8) {
+    s0 += load4(a + j) * load4(b + j);
+    s1 += load4(a + j + 4) * load4(b + j + 4);
+  }
+  return sum4(s0 + s1);
+}
+
+// Both sides at once, each summed in the same order as dot.
+inline void dot2(const float* a, const float* b, const float* c, int n, float& x, float& y) {
+  Vec4 s0 = {0, 0, 0, 0}, s1 = {0, 0, 0, 0}, t0 = {0, 0, 0, 0}, t1 = {0, 0, 0, 0};
+  for (int j = 0; j < n; j += 8) {
+    const Vec4 c0 = load4(c + j), c1 = load4(c + j + 4);
+    s0 += load4(a + j) * c0;
+    s1 += load4(a + j + 4) * c1;
+    t0 += load4(b + j) * c0;
+    t1 += load4(b + j + 4) * c1;
+  }
+  x = sum4(s0 + s1);
+  y = sum4(t0 + t1);
 }
 
 // The cursor has reached nextMark: notifications, the loop jump, the end of the buffer.
@@ -173,24 +340,35 @@ uint64_t framesToMark(const Voice& v) {
 bool mixVoice(Voice& v, float* acc, int n) {
   const uint32_t rate = v.rate;
   const float gl = v.gainL, gr = v.gainR;
-  constexpr float kInv = 1.0f / static_cast<float>(MIX_RATE);
   bool fired = false;
-  for (int i = 0; i < n && v.playing; ++i) {
-    float l, r;
-    fetch(v, v.cursor, l, r);
-    if (v.frac != 0) {
-      float l2, r2;
-      fetch(v, nextFrame(v), l2, r2);
-      const float t = static_cast<float>(v.frac) * kInv;
-      l += (l2 - l) * t;
-      r += (r2 - r) * t;
+  if (!v.width) {  // the mix rate itself: the samples as they are
+    for (int i = 0; i < n && v.playing; ++i) {
+      float l, r;
+      fetch(v, v.cursor, l, r);
+      acc[2 * i] += l * gl;
+      acc[2 * i + 1] += r * gr;
+      ++v.cursor;
+      if (v.cursor == v.nextMark) fired |= crossMark(v);
     }
+    return fired;
+  }
+  const Filter& f = *v.filter;
+  const bool mono = v.channels == 1;
+  for (int i = 0; i < n && v.playing; ++i) {
+    const uint32_t phase = static_cast<uint32_t>((v.frac * f.phaseScale) >> 32);
+    const float* row = f.taps.data() + static_cast<size_t>(phase) * f.width;
+    float l, r;
+    if (mono)
+      l = r = dot(v.ringL.data() + v.ringPos, row, f.width);
+    else
+      dot2(v.ringL.data() + v.ringPos, v.ringR.data() + v.ringPos, row, f.width, l, r);
     acc[2 * i] += l * gl;
     acc[2 * i + 1] += r * gr;
     v.frac += rate;
     while (v.frac >= MIX_RATE && v.playing) {
       v.frac -= MIX_RATE;
       ++v.cursor;
+      ringAdvance(v);
       if (v.cursor == v.nextMark) fired |= crossMark(v);
     }
   }
@@ -205,6 +383,16 @@ int MIXcreateBuffer(int voice, const WaveFormat& format, uint32_t bytes) {
   if (bytes < align) return 0;
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[bytes]());
   if (!data) return 0;
+  std::shared_ptr<const Filter> filter;
+  std::vector<float> ringL, ringR;
+  try {
+    filter = filterFor(format.samplesPerSec);
+    const size_t ring = filter ? 2 * static_cast<size_t>(filter->width) : 0;
+    ringL.assign(ring, 0.0f);
+    ringR.assign(ring, 0.0f);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   {
     std::lock_guard<std::mutex> g(M.lock);
     Voice& v = M.voices[voice];
@@ -225,17 +413,20 @@ int MIXcreateBuffer(int voice, const WaveFormat& format, uint32_t bytes) {
     v.loopStart = v.loopEnd = 0;
     v.loopEvent = nullptr;
     updateMark(v);
+    std::swap(v.filter, filter);
+    v.width = v.filter ? v.filter->width : 0;
+    v.ringL.swap(ringL);
+    v.ringR.swap(ringR);
+    resetFilter(v);
   }
   return 1;  // the old samples are freed here, outside the lock
 }
 
 void MIXreleaseBuffer(int voice) {
   if (!valid(voice)) return;
-  std::unique_ptr<uint8_t[]> old;
+  Voice old;
   std::lock_guard<std::mutex> g(M.lock);
-  Voice& v = M.voices[voice];
-  old.swap(v.data);
-  v = Voice{};
+  std::swap(old, M.voices[voice]);
 }
 
 int MIXhasBuffer(int voice) {
@@ -254,6 +445,7 @@ uint32_t MIXwrite(int voice, uint32_t offset, const void* data, uint32_t len) {
   const uint32_t first = len < v.bytes - offset ? len : v.bytes - offset;
   std::memcpy(v.data.get() + offset, data, first);
   if (len > first) std::memcpy(v.data.get(), static_cast<const uint8_t*>(data) + first, len - first);
+  if (v.playing) refillAhead(v);
   return len;
 }
 
@@ -263,7 +455,12 @@ int MIXplay(int voice, bool looping) {
   Voice& v = M.voices[voice];
   if (!v.data) return 0;
   v.looping = looping;
-  v.playing = true;
+  if (v.playing) {
+    refillAhead(v);
+  } else {
+    v.playing = true;
+    resetFilter(v);
+  }
   updateMark(v);
   return 1;
 }
@@ -305,6 +502,7 @@ int MIXsetCursor(int voice, uint32_t frame) {
   v.cursor = frame < v.frames ? frame : 0;
   v.frac = 0;
   updateMark(v);
+  resetFilter(v);
   return 1;
 }
 
@@ -350,6 +548,7 @@ int MIXsetLoopRegion(int voice, int32_t start, int32_t end, SoundEvent* event) {
   v.loopEnd = end;
   v.loopEvent = event;
   updateMark(v);
+  refillAhead(v);
   return 1;
 }
 

@@ -2,6 +2,9 @@
 // loops, loop regions and notifications.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "sound/mixer.h"
@@ -148,19 +151,167 @@ TEST_F(Mixer, RefusesFormatsItCannotPlay) {
   EXPECT_EQ(MIXhasBuffer(0), 1);
 }
 
-// A ramp of 1000 per frame: at 22050 Hz every other output frame lies halfway between two
-// frames (500 per output frame); at 11025 Hz a quarter of the way (250 per frame).
-TEST_F(Mixer, LinearResampling) {
-  std::vector<int16_t> ramp(40);
-  for (int i = 0; i < 40; ++i) ramp[i] = static_cast<int16_t>(1000 * i);
-  for (uint32_t rate : {22050u, 11025u}) {
-    MIXreset();
-    load16(1, rate, ramp);
-    MIXplay(0, false);
-    auto out = render(16);
-    const int step = rate == 22050 ? 500 : 250;
-    for (int k = 0; k < 16; ++k) EXPECT_EQ(out[2 * k], step * k) << rate << " frame " << k;
+std::vector<int16_t> noise16(int n, uint32_t seed) {
+  std::vector<int16_t> s(static_cast<size_t>(n));
+  for (int16_t& v : s) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<int16_t>(static_cast<int>(seed >> 16) / 3 - 10922);
   }
+  return s;
+}
+
+TEST_F(Mixer, ResamplingFollowsTheFilterDefinition) {
+  const uint32_t rates[] = {22050, 11025, 8000, 32000, 48000, 96000, 44101, 30001};
+  for (uint32_t rate : rates) {
+    MIXreset();
+    const auto in = noise16(600, rate);
+    load16(1, rate, in);
+    MIXplay(0, false);
+    const int frames = static_cast<int>(600ull * 44100 / rate) + 40;
+    const auto out = render(frames);
+    const auto want = modelResample(std::vector<double>(in.begin(), in.end()), rate, frames);
+    int worst = 0;
+    // A one-shot play ends when its cursor reaches the end, the filter's tail with it.
+    for (int k = 0; static_cast<uint64_t>(k) * rate / 44100 < 600; ++k) worst = std::max(worst, std::abs(out[2 * k] - want[k]));
+    for (int k = static_cast<int>((600ull * 44100 + rate - 1) / rate); k < frames; ++k) EXPECT_EQ(out[2 * k], 0) << rate;
+    EXPECT_LE(worst, 1) << rate;
+  }
+}
+
+struct ResponseCase {
+  uint32_t rate;
+  double toneHz, probeHz;  // the tone played, the frequency measured in the output
+  double minDb, maxDb;     // its level against the tone's
+};
+
+// Tones through the filter: the pass band flat, its edge falling, images and aliases gone.
+TEST_F(Mixer, FrequencyResponse) {
+  const ResponseCase cases[] = {
+      {11025, 500, 500, -0.05, 0.05},      {11025, 3000, 3000, -0.1, 0.1},
+      {11025, 11025 - 500, 11025 - 500, -200, -70},  // the first image of 500 Hz
+      {11025, 11025 + 3000, 11025 + 3000, -200, -60},
+      {11025, 4500, 4500, -0.3, 0.05},     {11025, 4500, 11025 - 4500, -200, -80},  // near the top
+      {11025, 5000, 5000, -5, -2.5},       {11025, 5000, 11025 - 5000, -200, -80},  // the edge
+      {22050, 1000, 1000, -0.05, 0.05},    {22050, 22050 - 1000, 22050 - 1000, -200, -70},
+      {22050, 8000, 8000, -0.2, 0.1},
+      {48000, 1000, 1000, -0.05, 0.05},    {48000, 23500, 44100 - 23500, -200, -60},  // alias
+  };
+  constexpr int kOut = 44100;
+  for (const ResponseCase& c : cases) {
+    MIXreset();
+    const int n = static_cast<int>(c.rate) + 200;
+    std::vector<int16_t> tone(static_cast<size_t>(n));
+    const double src = c.toneHz < c.rate / 2.0 ? c.toneHz : c.toneHz - c.rate;  // the tone in the source's band
+    for (int i = 0; i < n; ++i) tone[i] = static_cast<int16_t>(std::lround(10000 * std::sin(2 * M_PI * src * i / c.rate)));
+    load16(1, c.rate, tone);
+    MIXplay(0, false);
+    const auto out = render(kOut);
+    // One Hann-windowed DFT bin at the probe frequency over the middle half second.
+    double re = 0, im = 0, wsum = 0;
+    const int from = kOut / 4, len = kOut / 2;
+    for (int i = 0; i < len; ++i) {
+      const double w = 0.5 - 0.5 * std::cos(2 * M_PI * i / len);
+      const double a = 2 * M_PI * c.probeHz * (from + i) / kOut;
+      re += w * out[2 * (from + i)] * std::cos(a);
+      im += w * out[2 * (from + i)] * std::sin(a);
+      wsum += w;
+    }
+    const double level = 2 * std::sqrt(re * re + im * im) / wsum;
+    const double db = 20 * std::log10(std::max(level, 1e-9) / 10000);
+    EXPECT_GE(db, c.minDb) << c.rate << " " << c.toneHz << " at " << c.probeHz << ": " << db;
+    EXPECT_LE(db, c.maxDb) << c.rate << " " << c.toneHz << " at " << c.probeHz << ": " << db;
+  }
+}
+
+struct SeamCase {
+  const char* what;
+  uint32_t rate;
+  int channels;
+  int32_t loopStart, loopEnd;  // a loop region, or 0, 0 for the whole buffer looping
+  int setAfter;                // output frames played before the region is set
+};
+
+// A looped buffer sounds exactly as the same frames laid out one after another: the filter
+// reads ahead across the loop's jump, and positions stay on the source's frames.
+TEST_F(Mixer, LoopSeamsAreSampleExact) {
+  const SeamCase cases[] = {
+      {"whole buffer at 22050", 22050, 1, 0, 0, 0},   {"whole buffer at 11025, stereo", 11025, 2, 0, 0, 0},
+      {"region at 22050", 22050, 1, 100, 357, 0},     {"region at 32000, stereo", 32000, 2, 3, 40, 0},
+      {"region at 48000", 48000, 1, 250, 500, 0},     {"region at 11025", 11025, 1, 0, 9, 0},
+      // set while playing, 5 frames before its end: the frames read ahead are read again
+      {"region set late at 22050", 22050, 1, 100, 357, 704},
+      {"region set late at 48000, stereo", 48000, 2, 250, 500, 450},
+  };
+  constexpr int kFrames = 600, kPasses = 5;
+  for (const SeamCase& c : cases) {
+    const auto in = noise16(kFrames * c.channels, c.rate + c.loopEnd);
+    const bool region = c.loopEnd > 0;
+    std::vector<int16_t> unrolled(in.begin(), in.begin() + (region ? c.loopEnd : kFrames) * c.channels);
+    const int32_t from = region ? c.loopStart : 0, to = region ? c.loopEnd : kFrames;
+    for (int p = 1; p < kPasses; ++p) unrolled.insert(unrolled.end(), in.begin() + from * c.channels, in.begin() + to * c.channels);
+    const int frames = static_cast<int>(static_cast<uint64_t>(unrolled.size() / c.channels) * 44100 / c.rate) - 60;
+
+    MIXreset();
+    load16(c.channels, c.rate, unrolled);
+    MIXplay(0, false);
+    const auto straight = render(frames);
+
+    MIXreset();
+    load16(c.channels, c.rate, in);
+    SoundEvent jumped;
+    if (region && !c.setAfter) MIXsetLoopRegion(0, c.loopStart, c.loopEnd, &jumped);
+    MIXplay(0, !region);
+    render(c.setAfter);  // what sounded before the region was set read ahead without it
+    if (c.setAfter) MIXsetLoopRegion(0, c.loopStart, c.loopEnd, &jumped);
+    const auto looped = render(frames - c.setAfter);
+    EXPECT_EQ(looped, std::vector<int16_t>(straight.begin() + 2 * c.setAfter, straight.end())) << c.what;
+    uint32_t play = 0;
+    MIXgetCursor(0, &play, nullptr);
+    const uint64_t played = static_cast<uint64_t>(frames) * c.rate / 44100;
+    const uint64_t want = played < static_cast<uint64_t>(to) ? played : from + (played - to) % (to - from);
+    EXPECT_EQ(play, want) << c.what;
+  }
+}
+
+// Frames already played may be overwritten at once, as a stream's freed block is: the output
+// does not change.
+TEST_F(Mixer, ResamplerKeepsItsOwnHistory) {
+  const auto in = noise16(2000, 5);
+  load16(1, 22050, in);
+  MIXplay(0, false);
+  const auto whole = render(3000);
+  MIXreset();
+  load16(1, 22050, in);
+  MIXplay(0, false);
+  auto part = render(1000);
+  const std::vector<int16_t> garbage(400, 32000);
+  const auto bytes = pcm16(garbage);
+  MIXwrite(0, 0, bytes.data(), static_cast<uint32_t>(bytes.size()));  // frames 0-399, played
+  const auto rest = render(2000);
+  part.insert(part.end(), rest.begin(), rest.end());
+  EXPECT_EQ(part, whole);
+  // Frames written just ahead of the cursor are the ones that sound from then on.
+  MIXreset();
+  load16(1, 22050, std::vector<int16_t>(2000, 0));
+  MIXplay(0, false);
+  render(1000);  // the cursor at 500
+  MIXwrite(0, 1002, pcm16(std::vector<int16_t>(in.begin() + 501, in.end())).data(), 2 * 1499);
+  const auto late = render(2000);
+  std::vector<int16_t> ahead(in);
+  std::fill(ahead.begin(), ahead.begin() + 501, 0);
+  MIXreset();
+  load16(1, 22050, ahead);
+  MIXplay(0, false);
+  const auto straight = render(3000);
+  EXPECT_EQ(late, std::vector<int16_t>(straight.begin() + 2000, straight.end()));
+
+  // Setting the cursor starts afresh: the output is that of a play started there.
+  MIXreset();
+  load16(1, 22050, in);
+  MIXplay(0, false);
+  render(1000);
+  MIXsetCursor(0, 0);
+  EXPECT_EQ(render(3000), whole);
 }
 
 TEST_F(Mixer, PlayCursorCountsTheBuffersOwnFrames) {

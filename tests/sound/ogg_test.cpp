@@ -261,11 +261,12 @@ TEST_F(Ogg, DecodeToStaticBufferHoldsTheWholeStream) {
   EXPECT_EQ(Dsl.channels[3].pcmBytes, 40000u);
   EXPECT_EQ(Dsl.channels[3].totalFrames.load(), 20000);
   EXPECT_EQ(Dsl.channels[3].format.samplesPerSec, 22050u);
-  // At 22050 Hz every even output frame is an exact source frame.
+  // The whole stream sounds, as the resampling filter makes it of the decoded frames.
   ASSERT_EQ(DSLplay(3, 0), 1);
   std::vector<int16_t> out(2 * 200);
   DSLmixVirtual(200, out.data());
-  for (int k = 0; k < 200; k += 2) EXPECT_EQ(out[2 * k], plain[k / 2]) << k;
+  const auto want = modelResample(std::vector<double>(plain.begin(), plain.end()), 22050, 200);
+  for (int k = 0; k < 200; ++k) EXPECT_NEAR(out[2 * k], want[k], 1) << k;
 }
 
 struct ChainCase {

@@ -3,10 +3,12 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 
 #include "sound/dsl.h"
 #include "sound/ogg_stream.h"
@@ -103,4 +105,48 @@ VirtualSound::VirtualSound() {
 VirtualSound::~VirtualSound() {
   OGSshutdown();
   DSLresetState();
+}
+
+// The resampler as defined: output frame k lies at p = k x rate / 44100 source frames; it is
+// the sum over the frames n from floor(p) - H + 1 to floor(p) + H of x[n] h(n - p), where
+// h(d) = sinc(c d) I0(8 sqrt(1 - (d / H)^2)) / I0(8), c = 0.93 min(1, 44100 / rate), and H is
+// 16 / min(1, 44100 / rate) rounded up to a multiple of 4; the weights of each output frame are
+// divided by their sum. Frames outside the buffer are silence. p's fraction is exact when
+// 44100 / gcd(rate, 44100) is at most 512, else it is rounded down to 512ths.
+namespace {
+
+double besselI0(double x) {
+  double sum = 1, term = 1;
+  for (int k = 1; k < 60; ++k) {
+    term *= (x / (2 * k)) * (x / (2 * k));
+    sum += term;
+  }
+  return sum;
+}
+
+}  // namespace
+
+std::vector<int> modelResample(const std::vector<double>& x, uint32_t rate, int frames) {
+  const double ratio = std::min(1.0, 44100.0 / rate);
+  const double c = 0.93 * ratio;
+  const int h = (static_cast<int>(std::ceil(16 / ratio)) + 3) / 4 * 4;
+  const bool exact = 44100 / std::gcd(rate, 44100u) <= 512;
+  std::vector<int> y(static_cast<size_t>(frames));
+  for (int k = 0; k < frames; ++k) {
+    const uint64_t num = static_cast<uint64_t>(k) * rate;
+    const long n0 = static_cast<long>(num / 44100);
+    double f = static_cast<double>(num % 44100) / 44100;
+    if (!exact) f = std::floor(f * 512) / 512;
+    double sum = 0, wsum = 0;
+    for (long n = n0 - h + 1; n <= n0 + h; ++n) {
+      const double d = static_cast<double>(n - n0) - f;
+      const double a = 3.14159265358979323846 * c * d;
+      const double w = d / h;
+      const double wt = (a == 0 ? 1.0 : std::sin(a) / a) * (std::fabs(w) >= 1 ? 0.0 : besselI0(8 * std::sqrt(1 - w * w)) / besselI0(8));
+      wsum += wt;
+      if (n >= 0 && n < static_cast<long>(x.size())) sum += wt * x[static_cast<size_t>(n)];
+    }
+    y[static_cast<size_t>(k)] = static_cast<int>(std::lround(std::clamp(sum / wsum, -32768.0, 32767.0)));
+  }
+  return y;
 }

@@ -14,6 +14,10 @@ std::vector<uint8_t> makeOgg(uint32_t frames, int channels = 2, long rate = 4410
 // The whole stream decoded with vorbisfile alone, 16-bit interleaved.
 std::vector<int16_t> decodeOgg(const std::vector<uint8_t>& file);
 
+// The mixer's resampling of the mono samples x at rate to frames output frames, worked from
+// the filter's definition in double precision and rounded to 16 bits.
+std::vector<int> modelResample(const std::vector<double>& x, uint32_t rate, int frames);
+
 // Installs itself as the sound layer's files and captures the diagnostic sink; names match
 // case-insensitively.
 class MemoryFiles {
