@@ -1,6 +1,8 @@
 // Picture decoding and the present, each beside a plain copy of the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -64,29 +66,63 @@ BENCHMARK(BM_MemcpyPicture800x600);
 
 int64_t noProc(uint32_t, uint64_t, int64_t) { return 0; }
 
-// The present on SDL's dummy driver: the bridge copy, the blit and the texture upload.
+using Clock = std::chrono::steady_clock;
+
+// The present on SDL's dummy driver, each call beside a copy of the bounding box's rows
+// between two frame-sized buffers; vs_memcpy is the present's time over the copy's.
 void present(benchmark::State& state, const Rect* rects, int count) {
   if (!HOSTinitVideo(true) || !HOSTcreateWindow("bench", kW, kH, noProc) ||
       !DXGLopen(HOSTwindowHandle(), kW, kH, 32, 0x300)) {
     state.SkipWithError("no display");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(DXGLpresent(0, rects, count));
-  state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
+  Rect box{0, 0, kW, kH};
+  if (rects && count > 0) {
+    box = rects[0];
+    for (int i = 1; i < count; ++i)
+      box = Rect{std::min(box.left, rects[i].left), std::min(box.top, rects[i].top),
+                 std::max(box.right, rects[i].right), std::max(box.bottom, rects[i].bottom)};
+  }
+  std::vector<uint8_t> src(size_t(kW) * kH * 4, 1), dst(src.size());
+  const size_t rowBytes = size_t(box.right - box.left) * 4;
+  Clock::duration presenting{}, copying{};
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    benchmark::DoNotOptimize(DXGLpresent(0, rects, count));
+    const Clock::time_point t1 = Clock::now();
+    for (int32_t y = box.top; y < box.bottom; ++y) {
+      const size_t at = (size_t(y) * kW + size_t(box.left)) * 4;
+      std::memcpy(dst.data() + at, src.data() + at, rowBytes);
+    }
+    benchmark::ClobberMemory();
+    const Clock::time_point t2 = Clock::now();
+    presenting += t1 - t0;
+    copying += t2 - t1;
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  if (copying.count() > 0) state.counters["vs_memcpy"] = double(presenting.count()) / double(copying.count());
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rowBytes) * (box.bottom - box.top));
   DXGLclose();
   HOSTdestroyWindow();
   HOSTshutdownVideo();
 }
 
 void BM_PresentFullFrame(benchmark::State& state) { present(state, nullptr, 0); }
-BENCHMARK(BM_PresentFullFrame);
+BENCHMARK(BM_PresentFullFrame)->UseManualTime();
 
 void BM_Present16DirtyRects(benchmark::State& state) {
   Rect rects[16];
   for (int i = 0; i < 16; ++i) rects[i] = Rect{40 * i, 30 * i, 40 * i + 32, 30 * i + 32};
   present(state, rects, 16);
 }
-BENCHMARK(BM_Present16DirtyRects);
+BENCHMARK(BM_Present16DirtyRects)->UseManualTime();
+
+// Two small rectangles: the box of 110 x 50 pixels is all that should be copied.
+void BM_PresentSmallBox(benchmark::State& state) {
+  const Rect rects[] = {{10, 10, 20, 20}, {100, 50, 120, 60}};
+  present(state, rects, 2);
+}
+BENCHMARK(BM_PresentSmallBox)->UseManualTime();
 
 void BM_MemcpyFrame800x600(benchmark::State& state) {
   std::vector<uint8_t> src(size_t(kW) * kH * 4, 1), dst(src.size());

@@ -39,18 +39,18 @@ bool parseFlagNumber(std::string_view text, int64_t& out) {
 }
 
 // What the player sees after the last present: the primary surface as the present left it,
-// kept aside because shutdown releases the screen surfaces. Black until the first present.
+// copied once as the engine closes the display (shutdown releases the screen surfaces).
+// Black until the first present.
 std::vector<uint8_t> lastFrame;
-int (*enginePresent)(int, const Rect*, int) = nullptr;
+int (*engineClose)() = nullptr;
 
-int presentAndKeep(int backBufferIndex, const Rect* rects, int count) {
-  const int result = enginePresent(backBufferIndex, rects, count);
+int keepAndClose() {
   const Surface* primary = DXGLsurf(SURF_PRIMARY);
-  if (!primary || primary->width != 800 || primary->height != 600 || !primary->interface) return result;
-  for (int32_t y = 0; y < 600; ++y)
-    std::memcpy(lastFrame.data() + size_t(y) * 800 * 4, primary->interface + size_t(primary->pitch) * size_t(y),
-                800 * 4);
-  return result;
+  if (primary && primary->width == 800 && primary->height == 600 && primary->interface)
+    for (int32_t y = 0; y < 600; ++y)
+      std::memcpy(lastFrame.data() + size_t(y) * 800 * 4,
+                  primary->interface + size_t(primary->pitch) * size_t(y), 800 * 4);
+  return engineClose();
 }
 
 // "A-B" with 0 <= A <= B < 5000.
@@ -145,14 +145,14 @@ int TOOLrun(std::span<const std::string_view> args) {
 
   if (!framePath.empty()) {
     lastFrame.assign(size_t(800) * 600 * 4, 0);
-    enginePresent = Services.DXGLpresent;
-    Services.DXGLpresent = presentAndKeep;
+    engineClose = Services.DXGLclose;
+    Services.DXGLclose = keepAndClose;
   }
   // No audio device: the frame loop pulls the mixer, so positions are the same on every run.
   DSLsetVirtualDevice(true);
   DSLsetRecording(!audioPath.empty());
   const int32_t code = WinMain(options);
-  if (!framePath.empty()) Services.DXGLpresent = enginePresent;
+  if (!framePath.empty()) Services.DXGLclose = engineClose;
   // An engine that never started made no picture and no sound to write.
   const bool started = code == EXIT_NORMAL;
   if (started && !audioPath.empty() && !writeWav(audioPath, DSLrecordedOutput()))

@@ -14,12 +14,14 @@
 namespace {
 
 struct DisplayHost {
+  SDL_Surface* windowSurface = nullptr;  // headless: the frame itself, no renderer
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int width = 0;
   int height = 0;
 };
 DisplayHost D;
+bool virtualThroughRenderer = false;
 
 }  // namespace
 
@@ -40,6 +42,22 @@ bool HOSTopenDisplay(int width, int height, bool fullScreen) {
   HOSTcloseDisplay();
   SDL_Window* window = HOSTsdlWindow();
   if (!window) return false;
+  // Nobody sees a virtual driver's window: the frame goes unscaled into the window's own
+  // surface, and covering the virtual desktop would only scale it.
+  if (HOSTvirtualVideoDriver() && !virtualThroughRenderer) {
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, width, height);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->w < width || surface->h < height || surface->format->BytesPerPixel != 4 ||
+        surface->format->Rmask != 0x00FF0000u || surface->format->Bmask != 0x000000FFu) {
+      DIAGreport("host", "window surface unusable: %s", surface ? "not a 32-bit B,G,R frame" : SDL_GetError());
+      return false;
+    }
+    D.windowSurface = surface;
+    D.width = width;
+    D.height = height;
+    return true;
+  }
   if (SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
     DIAGreport("host", "full-screen switch failed: %s", SDL_GetError());
   if (!fullScreen) SDL_SetWindowSize(window, width, height);
@@ -65,18 +83,28 @@ bool HOSTopenDisplay(int width, int height, bool fullScreen) {
   return true;
 }
 
+void HOSTvirtualDisplayThroughRenderer(bool on) { virtualThroughRenderer = on; }
+
 void HOSTcloseDisplay() {
   if (D.texture) SDL_DestroyTexture(D.texture);
   if (D.renderer) SDL_DestroyRenderer(D.renderer);
   D = DisplayHost{};
 }
 
-bool HOSTdisplayOpen() { return D.texture != nullptr; }
+bool HOSTdisplayOpen() { return D.texture != nullptr || D.windowSurface != nullptr; }
+
+bool HOSTwindowSurfacePixels(uint8_t*& pixels, int& pitch) {
+  if (!D.windowSurface) return false;
+  pixels = static_cast<uint8_t*>(D.windowSurface->pixels);
+  pitch = D.windowSurface->pitch;
+  return true;
+}
 
 bool HOSTpresentFrame(const uint8_t* pixels, int pitch, const Rect& rect) {
-  if (!D.texture || !pixels) return false;
   SDL_Rect r{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
   if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > D.width || r.y + r.h > D.height) return false;
+  if (D.windowSurface) return SDL_UpdateWindowSurfaceRects(HOSTsdlWindow(), &r, 1) == 0;
+  if (!D.texture || !pixels) return false;
   // B,G,R,A bytes are ARGB8888 words on a little-endian machine.
   if (SDL_UpdateTexture(D.texture, &r, pixels + size_t(pitch) * size_t(r.y) + size_t(r.x) * 4, pitch) != 0)
     return false;

@@ -1,5 +1,6 @@
 // The screen: an SDL renderer on the game window with one streaming texture of the frame,
-// letter-boxed when the window covers the desktop.
+// letter-boxed when the window covers the desktop; on a virtual video driver the window's
+// own surface, unscaled, with no renderer.
 #pragma once
 #include <cstdint>
 
@@ -17,9 +18,16 @@ int HOSTlistDisplayModes(HostDisplayMode* out, int capacity);
 // Opens the renderer and a width x height texture; fullScreen covers the desktop.
 bool HOSTopenDisplay(int width, int height, bool fullScreen);
 void HOSTcloseDisplay();
+// Shows a virtual driver's frame through the renderer, scaled, as on a real display (the
+// next open takes it): the letter-box can then be checked headless.
+void HOSTvirtualDisplayThroughRenderer(bool on);
 bool HOSTdisplayOpen();
+// On a virtual video driver: the window surface's B,G,R,X pixels, which the engine draws
+// its screen into directly (valid until the display closes). False with a renderer.
+bool HOSTwindowSurfacePixels(uint8_t*& pixels, int& pitch);
 // Copies rect of a B,G,R,A frame (pitch bytes per row) into the texture, then shows the
-// whole texture, waiting for the vertical blank where the renderer can.
+// whole texture, waiting for the vertical blank where the renderer can. With the window
+// surface the frame is already in place: only rect is shown.
 bool HOSTpresentFrame(const uint8_t* pixels, int pitch, const Rect& rect);
 // A point of the logical screen in window coordinates: the scale and letter-box undone.
 // Without a renderer the two are the same.

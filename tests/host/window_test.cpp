@@ -16,6 +16,7 @@ class DesktopPoint : public ::testing::Test {
   }
   void TearDown() override {
     HOSTcloseDisplay();
+    HOSTvirtualDisplayThroughRenderer(false);
     HOSTdestroyWindow();
     HOSTshutdownVideo();
   }
@@ -41,6 +42,7 @@ TEST_F(DesktopPoint, WindowedRelativeToTheClientArea) {
 
 TEST_F(DesktopPoint, FullScreenThroughTheScale) {
   // The dummy desktop is 1024x768: the 800x600 screen is shown 1.28 times as large.
+  HOSTvirtualDisplayThroughRenderer(true);
   ASSERT_TRUE(HOSTopenDisplay(800, 600, true));
   HOSTshowWindow(true);  // the full-screen size takes effect once the window is shown
   HostMsg m;

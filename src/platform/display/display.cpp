@@ -19,10 +19,34 @@ void DisplayState::reset() {
 
 namespace {
 
+// The primary's pixels are the host's window surface, not the surface table's to free.
+bool primaryBorrowed = false;
+
+void letGoOfPrimary() {
+  Surface* primary = DXGLsurf(SURF_PRIMARY);
+  if (primaryBorrowed && primary) primary->interface = nullptr;
+  primaryBorrowed = false;
+}
+
+// Headless, the primary draws straight into the window surface: the present's one copy is
+// then all there is to showing the frame.
+void borrowWindowSurface() {
+  uint8_t* pixels = nullptr;
+  int pitch = 0;
+  Surface* primary = DXGLsurf(SURF_PRIMARY);
+  if (!primary || !HOSTwindowSurfacePixels(pixels, pitch)) return;
+  std::free(primary->interface);
+  primary->interface = pixels;
+  primary->pitch = pitch;
+  primary->size = primary->rows * pitch;
+  primaryBorrowed = true;
+}
+
 void releaseDevice() {
   // While reopening, every script surface already has its pixels set aside and keeps its record.
   if (!Display.DisplayReopening)
     for (int32_t slot = 0; slot < SURF_PRIMARY; ++slot) DXGLfreeSurf(slot);
+  letGoOfPrimary();
   for (int32_t slot : {SURF_BRIDGE, SURF_BACK_OTHER, SURF_BACK, SURF_PRIMARY}) DXGLfreeSurf(slot);
   HOSTcloseDisplay();
   Display.Open = 0;
@@ -51,6 +75,7 @@ int createScreenSurfaces(int width, int height) {
          DXGLcreateSurf(SURF_BRIDGE, width, height, int32_t(SURF_DDRAW | SURF_SYSMEM));
     if (!ok) DXGLfreeSurf(SURF_PRIMARY);
   }
+  if (ok) borrowWindowSurface();
   Surfaces.LoadRecordingOff = saveOff;
   return ok;
 }
@@ -235,16 +260,12 @@ int DXGLpresent(int backBufferIndex, const Rect* rects, int count) {
       return 0;
     }
     DXGLlockSurf(SURF_BRIDGE, 0);
-    Surface* bridge = DXGLsurf(SURF_BRIDGE);
-    // The whole back buffer goes into the bridge; only the wanted part onto the screen.
-    const Rect all{0, 0, std::min(bridge->width, W), std::min(bridge->height, H)};
-    blit(bridge, 0, 0, back, all);
+    // The bridge's format is the back buffer's: the wanted part goes straight onto the screen.
     Rect from = S;
     Rect to = D;
-    if (!DXGLclipRects(&to, &from, &all)) return 1;
     const Rect screen{0, 0, primary->width, primary->height};
     if (!DXGLclipRects(&from, &to, &screen)) return 1;
-    blit(primary, to.left, to.top, bridge, from);
+    blit(primary, to.left, to.top, back, from);
   }
   const int32_t ax = sx < 0 ? -sx : sx, ay = sy < 0 ? -sy : sy;
   bool painted = true;

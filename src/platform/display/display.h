@@ -1,8 +1,9 @@
 // Display device and present: the screen surfaces 1000-1003, the device reset that keeps
-// every surface, and the present through the bridge onto the primary.
+// every surface, and the present of the back buffer onto the primary.
 //
 // The primary surface 1000 is the window's client area as the player sees it; the host
-// layer shows it through a streaming texture.
+// layer shows it through a streaming texture, or headless it is the window surface itself.
+// The bridge 1003 is kept but has the back buffer's format, so the present copies past it.
 #pragma once
 #include <cstdint>
 
