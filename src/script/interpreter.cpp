@@ -84,7 +84,7 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
   Interp.StepFlags = 0;
   if (outFlags) *outFlags = 0;
   const RunFunction* runs = SCRcommandRuns();
-  const RunFunction statementEnd = SCRrunEnd;
+  const int32_t endRow = SCRspecialToken(TOK_END);
   // The slot is looked up again only when a command changes the running script; its code is
   // read anew for every statement, since a command may load it again.
   int32_t slotNumber = Interp.CurScriptSlot;
@@ -100,6 +100,14 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
     }
     const Instruction* code = slot ? slot->code.data() : nullptr;
     const int32_t codeCount = slot ? static_cast<int32_t>(slot->code.size()) : 0;
+    if (pc >= 0 && pc < codeCount && code[pc].type == endRow && runs[endRow] == SCRrunEnd) {
+      // Every statement ends with one; all it does is empty the stack.
+      Interp.StatementPc = pc;
+      Interp.StepFlags = 0;
+      Interp.NextPc = ++pc;
+      EvalStack.count = 0;
+      continue;
+    }
     Interp.StatementPc = pc;
     const int32_t runStart = pc;
     const int32_t countAtRun = EvalStack.count;
@@ -118,10 +126,7 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
     Interp.StepFlags = 0;
     Interp.NextPc = pc + 1;
     const RunFunction run = runs[index];
-    if (run == statementEnd) {
-      // Every statement ends with one; all it does is empty the stack.
-      EvalStack.count = 0;
-    } else if (run) {
+    if (run) {
       int32_t count = ins.argCount + def.leftArgs;
       // Operands produced before a repeat may be gone: never read below the stack.
       if (count > EvalStack.count) count = EvalStack.count;
