@@ -299,15 +299,15 @@ TEST_F(Engine, MissingLabelDropsTheJump) {
 }
 
 // "t" two statements on in the first image, right behind the Jump in the second: a target kept
-// from the first would land on RegSet 63 and skip RegSet 62.
-ImageWriter jumpOverOne(const char* start = nullptr) {
+// from the first would land on RegSet 63 and skip RegSet 62. The scripts start at label start.
+ImageWriter jumpOverOne(const char* start) {
   ImageWriter w;
-  if (start) w.label(start);
+  w.label(start);
   return w.stmt("Jump", {Str("t")}).stmt("RegSet", {Int(60), Int(1)}).label("t").stmt("RegSet", {Int(61), Int(1)});
 }
-ImageWriter jumpOverNone(const char* start = nullptr) {
+ImageWriter jumpOverNone(const char* start) {
   ImageWriter w;
-  if (start) w.label(start);
+  w.label(start);
   w.stmt("Jump", {Str("t")}).label("t").stmt("RegSet", {Int(62), Int(1)});
   return w.stmt("RegSet", {Int(63), Int(1)}).stmt("RegSet", {Int(64), Int(1)});
 }
@@ -320,7 +320,7 @@ void expectLandedBehindTheJump() {
 }
 
 TEST_F(Engine, AJumpTargetIsResolvedAgainAfterItsScriptIsReloaded) {
-  TESTaddScript("jr", jumpOverOne().build());
+  TESTaddScript("jr", jumpOverOne("s").build());
   ASSERT_TRUE(TESTstartMain("jr.gks"));
   const int32_t slot = SCRcell(CELL_MAIN_SCRIPT)->scriptSlot;
   SCRrunFrame();
@@ -328,7 +328,7 @@ TEST_F(Engine, AJumpTargetIsResolvedAgainAfterItsScriptIsReloaded) {
   ASSERT_EQ(REGget(61), 1);
   REGset(61, 0);
   SCRfreeSlot(slot);
-  TESTaddScript("jr", jumpOverNone().build());
+  TESTaddScript("jr", jumpOverNone("s").build());
   ASSERT_TRUE(TESTstartMain("jr.gks"));
   ASSERT_EQ(SCRcell(CELL_MAIN_SCRIPT)->scriptSlot, slot);
   SCRrunFrame();
