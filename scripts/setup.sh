@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev libogg-dev libvorbis-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
-  libpixman-1-dev
+  libpixman-1-dev liblua5.4-dev
   clang-16 libclang-rt-16-dev
   xvfb xauth imagemagick vorbis-tools sox
 )

@@ -27,11 +27,37 @@ inline ArgText SCRtext(char* buffer, int32_t capacity) { return ArgText{buffer, 
 struct ArgSkip {};
 inline constexpr ArgSkip SCRskip{};
 
-void SCRreadArg(ArgCursor* cursor, int32_t& out);
+// Any operand as an integer; SCRreadArg below takes plain numbers and registers inline.
+void SCRreadArgInt(ArgCursor* cursor, int32_t& out);
+inline void SCRreadArg(ArgCursor* cursor, int32_t& out) {
+  if (cursor && cursor->next >= 0 && cursor->next < cursor->count) {
+    const int32_t at = EvalStack.count + cursor->next;
+    if (at >= 0 && at < EVAL_STACK_SIZE) {
+      const Instruction& ins = EvalStack.entries[at];
+      if (ins.type == OPND_INT) {
+        out = ins.value;
+        ++cursor->next;
+        return;
+      }
+      if (ins.type == OPND_REG && ins.value >= 0 && ins.value < REG_COUNT) {
+        out = Registers.RegisterFile[ins.value];
+        ++cursor->next;
+        return;
+      }
+    }
+  }
+  SCRreadArgInt(cursor, out);
+}
 void SCRreadArg(ArgCursor* cursor, ArgText out);
 void SCRreadArg(ArgCursor* cursor, ArgSkip);
 // The operand itself, unread: its type tells a register reference from a value.
-void SCRreadArg(ArgCursor* cursor, Instruction& out);
+inline void SCRreadArg(ArgCursor* cursor, Instruction& out) {
+  if (!cursor || cursor->next >= cursor->count || cursor->next < 0) return;
+  const int32_t at = EvalStack.count + cursor->next;
+  if (at < 0 || at >= EVAL_STACK_SIZE) return;
+  out = EvalStack.entries[at];
+  ++cursor->next;
+}
 
 template <typename... Dest>
 void SCRreadArgs([[maybe_unused]] ArgCursor* cursor, Dest&&... dest) {
@@ -49,7 +75,7 @@ int SCRoperandInt(const Instruction& ins, int32_t* out);
 int SCRoperandString(const Instruction& ins, char* buffer, int32_t capacity);
 
 // ---- Results
-void SCRresultInt(ArgCursor* cursor, int32_t value);
+inline void SCRresultInt(ArgCursor*, int32_t value) { SCRevalPush(Instruction{0, 0, OPND_INT, value}); }
 void SCRresultRegRef(ArgCursor* cursor, int32_t n);
 void SCRresultLocalRef(ArgCursor* cursor, int32_t n);
 

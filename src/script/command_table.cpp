@@ -519,6 +519,8 @@ RunFunction SCRcommandRun(int32_t index) {
   return Bound.rows[index];
 }
 
+const RunFunction* SCRcommandRuns() { return Bound.rows; }
+
 void SCRclearCommandRegistrations() { Bound = kCoreRuns; }
 
 uint32_t SCRtableSignature(const CommandDef* table, int32_t count) {

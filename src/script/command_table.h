@@ -92,6 +92,8 @@ void SCRregisterCommands(const CommandBinding* rows, size_t count);
 // Row index's run function: the core's own or a registered one; SCRrunNotBuilt on a row that
 // nothing registered; null on rows that never run and outside the table.
 RunFunction SCRcommandRun(int32_t index);
+// The bound run functions by row, COMMAND_COUNT of them, for the step loop.
+const RunFunction* SCRcommandRuns();
 // Drops every registered run function, leaving the core's own; for tests that register again.
 void SCRclearCommandRegistrations();
 

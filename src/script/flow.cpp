@@ -16,9 +16,11 @@ namespace {
 
 constexpr int32_t kTextSize = 260;
 
+// A byte loop: the names copied on every jump are short.
 void copyText(char* out, size_t capacity, const char* text) {
-  const size_t n = text ? strnlen(text, capacity - 1) : 0;
-  if (n) std::memcpy(out, text, n);
+  size_t n = 0;
+  if (text)
+    for (; n + 1 < capacity && text[n]; ++n) out[n] = text[n];
   out[n] = 0;
 }
 
@@ -47,14 +49,19 @@ CallFrame frameHere() {
   return f;
 }
 
-// Local jump of the running thread; a label that is not found drops the jump.
-bool localJump(const char* label, int report) {
-  const int32_t pc = SCRfindLabel(Interp.CurScriptSlot, label, report);
+// Local jump of the running thread; a label that is not found (pc -1) drops the jump.
+bool jumpHere(int32_t pc) {
   if (pc < 0) return false;
   Interp.StatementPc = pc;
   setThreadScript(Interp.CurThreadCell, Interp.CurScriptSlot);
   Interp.StepFlags |= STEP_JUMP;
   return true;
+}
+
+bool localJump(const char* label, int report) { return jumpHere(SCRfindLabel(Interp.CurScriptSlot, label, report)); }
+
+bool operandJump(const Instruction& label) {
+  return jumpHere(SCRfindLabelOperand(Interp.CurScriptSlot, Interp.CommandPc, label, 1));
 }
 
 void copyArgs(ArgCursor* cursor, int32_t base) {
@@ -102,6 +109,7 @@ void SCRcmdConnect(ArgCursor* cursor) {
   copyText(Interp.CurScriptName, sizeof Interp.CurScriptName, name);
   const int32_t slot = SCRload(-1, name);
   if (!slot) return;
+  SCRdropJumpTargets(slot);
   if (SCRthreadId() == CELL_MAIN_SCRIPT) {
     Interp.CurScriptSlot = slot;
     localJump(nullptr, 1);
@@ -115,9 +123,9 @@ void SCRcmdConnect(ArgCursor* cursor) {
 }
 
 void SCRcmdJump(ArgCursor* cursor) {
-  char label[256] = {};
-  SCRreadArgs(cursor, SCRtext(label));
-  localJump(label, 1);
+  Instruction label{};
+  SCRreadArgs(cursor, label);
+  operandJump(label);
 }
 
 void SCRcmdExtJump(ArgCursor* cursor) {
@@ -146,8 +154,8 @@ void SCRcmdForceJump(ArgCursor* cursor) {
 }
 
 void SCRcmdCall(ArgCursor* cursor) {
-  char label[256] = {};
-  SCRreadArgs(cursor, SCRtext(label));
+  Instruction label{};
+  SCRreadArgs(cursor, label);
   const int32_t stack = SCRcallStackOf(SCRthreadId());
   if (stackFull(stack)) {
     SCRerrorBox("Call stack over.\n");
@@ -155,7 +163,7 @@ void SCRcmdCall(ArgCursor* cursor) {
     return;
   }
   const CallFrame frame = frameHere();
-  if (localJump(label, 1)) Interp.CallStacks[stack][depthOf(stack)++] = frame;
+  if (operandJump(label)) Interp.CallStacks[stack][depthOf(stack)++] = frame;
 }
 
 void SCRcmdExtCall(ArgCursor* cursor) {

@@ -161,15 +161,15 @@ void SCRcmdBreak(ArgCursor* cursor) {
 
 void SCRcmdLoop(ArgCursor* cursor) {
   int32_t count = 0;
-  char label[256] = {};
-  SCRreadArgs(cursor, count, SCRtext(label));
+  Instruction label{};
+  SCRreadArgs(cursor, count, label);
   Cell* c = SCRthreadCell();
   if (!c) return;
   if (count < 0) {
     c->loopCount = 0;
     return;
   }
-  const int32_t pc = SCRfindLabel(Interp.CurScriptSlot, label, 1);
+  const int32_t pc = SCRfindLabelOperand(Interp.CurScriptSlot, Interp.CommandPc, label, 1);
   if (pc < 0) return;
   const int32_t key = pc * 8;
   // A label at the code start has the key 0, which also means "no loop": a finished loop

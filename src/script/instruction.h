@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "host/invariant.h"
+
 enum : uint8_t { INS_POOL = 0x01, INS_SOURCE = 0x08 };
 
 enum : uint16_t {
@@ -40,8 +42,13 @@ struct EvalStackState {
 };
 extern EvalStackState EvalStack;
 
-// Appends an entry; a push onto a full stack is dropped.
-void SCRevalPush(const Instruction& ins);
+// Appends an entry; a push onto a full stack is dropped. Inline: every operand and result is one.
+inline void SCRevalPush(const Instruction& ins) {
+  TARVOSE_ASSERT(EvalStack.count >= 0 && EvalStack.count <= EVAL_STACK_SIZE);
+  if (EvalStack.count < 0) EvalStack.count = 0;
+  if (EvalStack.count >= EVAL_STACK_SIZE) return;
+  EvalStack.entries[EvalStack.count++] = ins;
+}
 
 // What a run function gets: the index of its next operand and its operand count.
 struct ArgCursor {

@@ -6,6 +6,7 @@
 #include "script/command_table.h"
 #include "script/flow.h"
 #include "script/lexer.h"
+#include "script/operands.h"
 #include "script/slots.h"
 
 InterpState Interp;
@@ -27,6 +28,18 @@ void enterThread(int32_t id, Cell* cell) {
   Interp.CurThreadId = id;
   Interp.CurThreadCell = cell;
   Interp.CurScriptSlot = cell->scriptSlot;
+}
+
+// The operands from pc on, pushed as SCRevalPush does, with the stack count kept in a register;
+// returns the pc of the command after them.
+int32_t pushOperands(const Instruction* code, int32_t codeCount, int32_t pc) {
+  TARVOSE_ASSERT(EvalStack.count >= 0 && EvalStack.count <= EVAL_STACK_SIZE);
+  int32_t n = EvalStack.count < 0 ? 0 : EvalStack.count;
+  Instruction* entries = EvalStack.entries;
+  for (; pc >= 0 && pc < codeCount && SCRisOperand(code[pc]); ++pc)
+    if (n < EVAL_STACK_SIZE) entries[n++] = code[pc];
+  EvalStack.count = n;
+  return pc;
 }
 
 }  // namespace
@@ -70,6 +83,12 @@ int SCRstartMain(const char* scriptName) {
 int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
   Interp.StepFlags = 0;
   if (outFlags) *outFlags = 0;
+  const RunFunction* runs = SCRcommandRuns();
+  const int32_t endRow = SCRspecialToken(TOK_END);
+  // The slot is looked up again only when a command changes the running script; its code is
+  // read anew for every statement, since a command may load it again.
+  int32_t slotNumber = Interp.CurScriptSlot;
+  const ScriptSlot* slot = SCRslot(slotNumber);
   for (int32_t ran = 0;; ++ran) {
     if (!processing()) {
       Interp.StepFlags = STEP_FATAL;
@@ -79,13 +98,24 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
       Interp.StepFlags = STEP_YIELD;
       break;
     }
-    const ScriptSlot* slot = SCRslot(Interp.CurScriptSlot);
+    if (Interp.CurScriptSlot != slotNumber) {
+      slotNumber = Interp.CurScriptSlot;
+      slot = SCRslot(slotNumber);
+    }
+    const Instruction* code = slot ? slot->code.data() : nullptr;
     const int32_t codeCount = slot ? static_cast<int32_t>(slot->code.size()) : 0;
+    if (pc >= 0 && pc < codeCount && code[pc].type == endRow && runs[endRow] == SCRrunEnd) {
+      // Every statement ends with one; all it does is empty the stack.
+      Interp.StatementPc = pc;
+      Interp.StepFlags = 0;
+      Interp.NextPc = ++pc;
+      EvalStack.count = 0;
+      continue;
+    }
     Interp.StatementPc = pc;
     const int32_t runStart = pc;
     const int32_t countAtRun = EvalStack.count;
-    while (pc >= 0 && pc < codeCount && SCRisOperand(slot->code[static_cast<size_t>(pc)]))
-      SCRevalPush(slot->code[static_cast<size_t>(pc++)]);
+    pc = pushOperands(code, codeCount, pc);
     if (pc < 0 || pc >= codeCount) {
       // A thread whose code has run out ends instead of reading past its script.
       if (Interp.CurThreadId != CELL_MAIN_SCRIPT) CELstopScript(Interp.CurThreadId);
@@ -93,12 +123,13 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
       pc = -1;
       break;
     }
-    const Instruction& ins = slot->code[static_cast<size_t>(pc)];
+    const Instruction& ins = code[pc];
+    // Loading checked that the index is a row of the table.
     const int32_t index = SCRcommandIndex(ins);
     const CommandDef& def = CommandTable[index];
     Interp.StepFlags = 0;
     Interp.NextPc = pc + 1;
-    const RunFunction run = SCRcommandRun(index);
+    const RunFunction run = runs[index];
     if (run) {
       int32_t count = ins.argCount + def.leftArgs;
       // Operands produced before a repeat may be gone: never read below the stack.
@@ -106,6 +137,7 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
       EvalStack.count -= count;
       ArgCursor cursor{0, static_cast<int8_t>(count > 127 ? 127 : count)};
       Interp.CurCommand = index;
+      Interp.CommandPc = pc;
       run(&cursor);
       Interp.CurCommand = -1;
     }

@@ -55,6 +55,7 @@ struct InterpState {
   int32_t NextPc;
   uint32_t StepFlags;
   int32_t CurCommand;  // table row of the running command
+  int32_t CommandPc;   // instruction index of the running command
   int32_t ThreadList[THREAD_LIST_SIZE];
   int32_t ThreadCount;
   CallFrame CallStacks[CALLSTACK_COUNT][CALLSTACK_DEPTH];

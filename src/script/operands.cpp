@@ -11,13 +11,6 @@
 
 EvalStackState EvalStack;
 
-void SCRevalPush(const Instruction& ins) {
-  TARVOSE_ASSERT(EvalStack.count >= 0 && EvalStack.count <= EVAL_STACK_SIZE);
-  if (EvalStack.count < 0) EvalStack.count = 0;
-  if (EvalStack.count >= EVAL_STACK_SIZE) return;
-  EvalStack.entries[EvalStack.count++] = ins;
-}
-
 namespace {
 
 int32_t truncFloatBits(int32_t bits) {
@@ -114,7 +107,7 @@ int SCRoperandString(const Instruction& ins, char* buffer, int32_t capacity) {
   return REGreadText(reg, buffer, static_cast<size_t>(capacity)) ? 1 : 0;
 }
 
-void SCRreadArg(ArgCursor* cursor, int32_t& out) {
+void SCRreadArgInt(ArgCursor* cursor, int32_t& out) {
   const Instruction* ins = current(cursor);
   if (!ins) return;
   int32_t v = 0;
@@ -129,13 +122,6 @@ void SCRreadArg(ArgCursor* cursor, ArgText out) {
   ++cursor->next;
 }
 
-void SCRreadArg(ArgCursor* cursor, Instruction& out) {
-  const Instruction* ins = current(cursor);
-  if (!ins) return;
-  out = *ins;
-  ++cursor->next;
-}
-
 void SCRreadArg(ArgCursor* cursor, ArgSkip) {
   if (current(cursor)) ++cursor->next;
 }
@@ -144,7 +130,6 @@ void SCRskipRest(ArgCursor* cursor) {
   while (SCRargsLeft(cursor) > 0) SCRreadArg(cursor, SCRskip);
 }
 
-void SCRresultInt(ArgCursor*, int32_t value) { SCRevalPush(Instruction{0, 0, OPND_INT, value}); }
 void SCRresultRegRef(ArgCursor*, int32_t n) { SCRevalPush(Instruction{0, 0, OPND_REG, n}); }
 void SCRresultLocalRef(ArgCursor*, int32_t n) { SCRevalPush(Instruction{0, 0, OPND_LOCAL, n}); }
 

@@ -29,18 +29,6 @@ void REGsetByte(int64_t pos, uint8_t b) {
   Registers.RegisterFile[pos / 4] = static_cast<int32_t>(word);
 }
 
-int32_t REGget(int32_t reg) { return reg >= 0 && reg < REG_COUNT ? Registers.RegisterFile[reg] : 0; }
-
-bool REGtryGet(int32_t reg, int32_t* out) {
-  if (reg < 0 || reg >= REG_COUNT) return false;
-  if (out) *out = Registers.RegisterFile[reg];
-  return true;
-}
-
-void REGset(int32_t reg, int32_t value) {
-  if (reg >= 0 && reg < REG_COUNT) Registers.RegisterFile[reg] = value;
-}
-
 bool REGtryGetFloat(int32_t reg, float* out) {
   int32_t v = 0;
   if (!REGtryGet(reg, &v)) return false;

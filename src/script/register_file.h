@@ -29,9 +29,16 @@ extern RegisterState Registers;
 
 // The one checked access to the table: a register outside 0..4999 reads as absent (0 from
 // REGget, false from REGtryGet with out untouched) and is never written.
-int32_t REGget(int32_t reg);
-bool REGtryGet(int32_t reg, int32_t* out);
-void REGset(int32_t reg, int32_t value);
+// Inline: every register operand and assignment of a script goes through them.
+inline int32_t REGget(int32_t reg) { return reg >= 0 && reg < REG_COUNT ? Registers.RegisterFile[reg] : 0; }
+inline bool REGtryGet(int32_t reg, int32_t* out) {
+  if (reg < 0 || reg >= REG_COUNT) return false;
+  if (out) *out = Registers.RegisterFile[reg];
+  return true;
+}
+inline void REGset(int32_t reg, int32_t value) {
+  if (reg >= 0 && reg < REG_COUNT) Registers.RegisterFile[reg] = value;
+}
 // Float view of a register's bits.
 bool REGtryGetFloat(int32_t reg, float* out);
 void REGsetFloat(int32_t reg, float value);

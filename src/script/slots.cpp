@@ -10,6 +10,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
 #include "platform/files/resolve.h"
+#include "script/command_api.h"
 #include "script/command_table.h"
 #include "script/compiler.h"
 #include "script/interpreter.h"
@@ -207,12 +208,6 @@ const char* ScriptSlot::poolText(int32_t offset) const {
   return pool.data() + offset;
 }
 
-ScriptSlot* SCRslot(int32_t slot) {
-  if (slot >= 1 && slot <= FIXED_SLOT_COUNT) return &ScriptSlots.FixedScriptSlots[slot];
-  if (slot <= -1 && slot >= -CACHED_SLOT_COUNT) return &ScriptSlots.CachedScriptSlots[-slot];
-  return nullptr;
-}
-
 uint32_t SCRhashName(const char* name, int32_t length) {
   uint32_t h = 0;
   for (int32_t i = 0; i < length; ++i)
@@ -278,6 +273,7 @@ int SCRparseImage(ScriptSlot& slot, const uint8_t* data, size_t size, const char
   slot.code = std::move(code);
   slot.imageSize = static_cast<uint32_t>(size);
   buildLabelHash(slot);
+  slot.jumpTargets.assign(slot.code.size(), ScriptSlot::JumpTarget{-1, -1});
   return 1;
 }
 
@@ -403,6 +399,20 @@ int32_t SCRfindLabel(int32_t slot, const char* label, int report) {
     SCRdebugLog(0, 0, "label \"%s\" not found in script \"%s\"", label, s->fileName);
   }
   return -1;
+}
+
+int32_t SCRresolveLabelOperand(int32_t slot, int32_t pc, const Instruction& operand, int report) {
+  ScriptSlot* s = SCRslot(slot);
+  const bool literal = s && operand.type == OPND_STR && pc >= 0 && static_cast<size_t>(pc) < s->jumpTargets.size();
+  char label[256] = {};
+  SCRoperandString(operand, label, sizeof label);
+  const int32_t found = SCRfindLabel(slot, label, report);
+  if (literal && found >= 0) s->jumpTargets[static_cast<size_t>(pc)] = ScriptSlot::JumpTarget{operand.value, found};
+  return found;
+}
+
+void SCRdropJumpTargets(int32_t slot) {
+  if (ScriptSlot* s = SCRslot(slot)) s->jumpTargets.assign(s->code.size(), ScriptSlot::JumpTarget{-1, -1});
 }
 
 int32_t SCRfindExtLabel(int32_t* outSlot, int32_t slot, const char* file, const char* label, int report) {

@@ -47,6 +47,12 @@ struct ScriptSlot {
   std::vector<Instruction> code;
   uint32_t imageSize = 0;
   NameHash labelHash;
+  // Per instruction: the pool offset of a literal label operand and the label it resolved to.
+  struct JumpTarget {
+    int32_t poolOffset;
+    int32_t pc;
+  };
+  std::vector<JumpTarget> jumpTargets;
   void clear() { *this = ScriptSlot{}; }
   bool isFree() const { return baseName[0] == 0; }
   // Pool text at a byte offset, or null for -1 or an offset outside the pool.
@@ -67,7 +73,11 @@ struct ScriptSlotState {
 extern ScriptSlotState ScriptSlots;
 
 // Slot by number (1..31 fixed, -1..-63 cached), or null.
-ScriptSlot* SCRslot(int32_t slot);
+inline ScriptSlot* SCRslot(int32_t slot) {
+  if (slot >= 1 && slot <= FIXED_SLOT_COUNT) return &ScriptSlots.FixedScriptSlots[slot];
+  if (slot <= -1 && slot >= -CACHED_SLOT_COUNT) return &ScriptSlots.CachedScriptSlots[-slot];
+  return nullptr;
+}
 // Checks an image and fills the slot's tables from it; 0 (slot tables untouched) when the
 // header or the contents are invalid, with fault (when given) saying what is wrong.
 int SCRparseImage(ScriptSlot& slot, const uint8_t* data, size_t size, const char** fault = nullptr);
@@ -80,6 +90,19 @@ int32_t SCRslotToFree(int32_t slot, const char* name);
 int32_t SCRfreeSlot(int32_t slot);
 // Instruction index of a label (null label: the first label or the code start); -1 when absent.
 int32_t SCRfindLabel(int32_t slot, const char* label, int report);
+// SCRfindLabel for the label operand of the command at pc: a literal label's target is kept
+// until the slot's code is loaded again or the slot freed; a missing one is looked up each time.
+int32_t SCRresolveLabelOperand(int32_t slot, int32_t pc, const Instruction& operand, int report);
+inline int32_t SCRfindLabelOperand(int32_t slot, int32_t pc, const Instruction& operand, int report) {
+  const ScriptSlot* s = SCRslot(slot);
+  if (s && operand.type == OPND_STR && pc >= 0 && static_cast<size_t>(pc) < s->jumpTargets.size()) {
+    const ScriptSlot::JumpTarget& t = s->jumpTargets[static_cast<size_t>(pc)];
+    if (t.pc >= 0 && t.poolOffset == operand.value) return t.pc;
+  }
+  return SCRresolveLabelOperand(slot, pc, operand, report);
+}
+// Forgets the slot's resolved label operands.
+void SCRdropJumpTargets(int32_t slot);
 int32_t SCRfindExtLabel(int32_t* outSlot, int32_t slot, const char* file, const char* label, int report);
 // The part of a path after its last backslash.
 const char* SCRbaseName(const char* path);

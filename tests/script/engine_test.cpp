@@ -314,6 +314,102 @@ TEST_F(Engine, MissingLabelDropsTheJump) {
   EXPECT_EQ(TESTboxes[1], "ExtLabel file not found.\n");
 }
 
+// "t" two statements on in the first image, right behind the Jump in the second: a target kept
+// from the first would land on RegSet 63 and skip RegSet 62. The scripts start at label start.
+ImageWriter jumpOverOne(const char* start) {
+  ImageWriter w;
+  w.label(start);
+  return w.stmt("Jump", {Str("t")}).stmt("RegSet", {Int(60), Int(1)}).label("t").stmt("RegSet", {Int(61), Int(1)});
+}
+ImageWriter jumpOverNone(const char* start) {
+  ImageWriter w;
+  w.label(start);
+  w.stmt("Jump", {Str("t")}).label("t").stmt("RegSet", {Int(62), Int(1)});
+  return w.stmt("RegSet", {Int(63), Int(1)}).stmt("RegSet", {Int(64), Int(1)});
+}
+
+void expectLandedBehindTheJump() {
+  EXPECT_EQ(REGget(60), 0);
+  EXPECT_EQ(REGget(61), 0);
+  EXPECT_EQ(REGget(62), 1);
+  EXPECT_EQ(REGget(63), 1);
+}
+
+TEST_F(Engine, AJumpTargetIsResolvedAgainAfterItsScriptIsReloaded) {
+  TESTaddScript("jr", jumpOverOne("s").build());
+  ASSERT_TRUE(TESTstartMain("jr.gks"));
+  const int32_t slot = SCRcell(CELL_MAIN_SCRIPT)->scriptSlot;
+  SCRrunFrame();
+  ASSERT_EQ(REGget(60), 0);
+  ASSERT_EQ(REGget(61), 1);
+  REGset(61, 0);
+  SCRfreeSlot(slot);
+  TESTaddScript("jr", jumpOverNone("s").build());
+  ASSERT_TRUE(TESTstartMain("jr.gks"));
+  ASSERT_EQ(SCRcell(CELL_MAIN_SCRIPT)->scriptSlot, slot);
+  SCRrunFrame();
+  expectLandedBehindTheJump();
+  EXPECT_STREQ(SCRcell(CELL_MAIN_SCRIPT)->scriptName, "jr");
+}
+
+TEST_F(Engine, AJumpTargetIsNotCarriedAcrossConnect) {
+  // The Jump of both scripts is the same instruction at the same place, its label the same text.
+  ImageWriter first = jumpOverOne("s");
+  first.stmt("Connect", {Str("jc2")});
+  TESTaddScript("jc1", first.build());
+  TESTaddScript("jc2", jumpOverNone("s").build());
+  ASSERT_TRUE(TESTstartMain("jc1.gks"));
+  SCRrunFrame();
+  EXPECT_EQ(REGget(61), 1);
+  REGset(61, 0);
+  expectLandedBehindTheJump();
+  EXPECT_STREQ(SCRcell(CELL_MAIN_SCRIPT)->scriptName, "jc2");
+  // Connected again, the script already loaded keeps reaching its own label.
+  for (int r : {61, 62, 63}) REGset(r, 0);
+  SCRsetCellPc(*SCRcell(CELL_MAIN_SCRIPT), 0);
+  SCRrunFrame();
+  expectLandedBehindTheJump();
+}
+
+TEST_F(Engine, JumpsThroughRegisterTextFollowTheText) {
+  ImageWriter w;
+  w.stmt("Jump", {Int(70)}).label("a").stmt("RegSet", {Int(71), Int(1)}).label("b").stmt("RegSet", {Int(72), Int(1)});
+  TESTaddScript("jt", w.build());
+  ASSERT_TRUE(TESTstartMain("jt.gks"));
+  for (const char* label : {"b", "a", "b"}) {
+    REGwriteText(70, label);
+    REGset(71, 0);
+    REGset(72, 0);
+    SCRsetCellPc(*SCRcell(CELL_MAIN_SCRIPT), 0);
+    SCRrunFrame();
+    EXPECT_EQ(REGget(71), label[0] == 'a' ? 1 : 0) << label;
+    EXPECT_EQ(REGget(72), 1) << label;
+  }
+}
+
+TEST_F(Engine, AMissingLabelIsReportedOnEveryPass) {
+  struct Case {
+    const char* command;
+    std::initializer_list<ImageOperand> operands;
+  };
+  const Case cases[] = {{"Jump", {Str("nowhere")}}, {"Loop", {Int(3), Str("nowhere")}}};
+  for (const Case& c : cases) {
+    TESTstartScripts();
+    ImageWriter w;
+    w.label("m").stmt(c.command, c.operands).stmt("RegSet", {Int(40), Int(1)});
+    TESTaddScript("jm", w.build());
+    ASSERT_TRUE(TESTstartMain("jm.gks"));
+    for (int pass = 1; pass <= 3; ++pass) {
+      REGset(40, 0);
+      SCRsetCellPc(*SCRcell(CELL_MAIN_SCRIPT), 0);
+      SCRrunFrame();
+      EXPECT_EQ(REGget(40), 1) << c.command;
+      ASSERT_EQ(TESTboxes.size(), static_cast<size_t>(pass)) << c.command;
+      EXPECT_EQ(TESTboxes.back(), "Label label not found.\n") << c.command;
+    }
+  }
+}
+
 TEST_F(Engine, ForceJumpFiresFromTheScheduler) {
   ImageWriter w;
   w.label("m").stmt("ForceJump", {Int(1), Int(0), Int(7), Str("fj.gks"), Str("there"), Int(0x10)});
