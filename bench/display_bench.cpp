@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "host/display.h"
 #include "host/window.h"
 #include "platform/display/display.h"
 #include "platform/display/picture.h"
@@ -70,7 +71,8 @@ using Clock = std::chrono::steady_clock;
 
 // The present on SDL's dummy driver, each call beside a copy of the bounding box's rows
 // between two frame-sized buffers; vs_memcpy is the present's time over the copy's.
-void present(benchmark::State& state, const Rect* rects, int count) {
+void present(benchmark::State& state, const Rect* rects, int count, bool renderer = false) {
+  HOSTvirtualDisplayThroughRenderer(renderer);
   if (!HOSTinitVideo(true) || !HOSTcreateWindow("bench", kW, kH, noProc) ||
       !DXGLopen(HOSTwindowHandle(), kW, kH, 32, 0x300)) {
     state.SkipWithError("no display");
@@ -103,6 +105,7 @@ void present(benchmark::State& state, const Rect* rects, int count) {
   if (copying.count() > 0) state.counters["vs_memcpy"] = double(presenting.count()) / double(copying.count());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rowBytes) * (box.bottom - box.top));
   DXGLclose();
+  HOSTvirtualDisplayThroughRenderer(false);
   HOSTdestroyWindow();
   HOSTshutdownVideo();
 }
@@ -123,6 +126,17 @@ void BM_PresentSmallBox(benchmark::State& state) {
   present(state, rects, 2);
 }
 BENCHMARK(BM_PresentSmallBox)->UseManualTime();
+
+// The streaming-texture path a real display takes, on SDL's software renderer: the upload
+// and the renderer's own copy to the window are both in the figure.
+void BM_PresentFullFrameThroughRenderer(benchmark::State& state) { present(state, nullptr, 0, true); }
+BENCHMARK(BM_PresentFullFrameThroughRenderer)->UseManualTime();
+
+void BM_PresentSmallBoxThroughRenderer(benchmark::State& state) {
+  const Rect rects[] = {{10, 10, 20, 20}, {100, 50, 120, 60}};
+  present(state, rects, 2, true);
+}
+BENCHMARK(BM_PresentSmallBoxThroughRenderer)->UseManualTime();
 
 void BM_MemcpyFrame800x600(benchmark::State& state) {
   std::vector<uint8_t> src(size_t(kW) * kH * 4, 1), dst(src.size());

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@ struct DisplayHost {
   SDL_Surface* windowSurface = nullptr;  // headless: the frame itself, no renderer
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  SDL_Texture* readBack = nullptr;  // made on the first read
   int width = 0;
   int height = 0;
 };
@@ -77,6 +79,9 @@ bool HOSTopenDisplay(int width, int height, bool fullScreen) {
     HOSTcloseDisplay();
     return false;
   }
+  // The window shows the frame's colours, as the window surface does: its alpha bytes are
+  // the compositor's, not a coverage to blend with.
+  SDL_SetTextureBlendMode(D.texture, SDL_BLENDMODE_NONE);
   D.width = width;
   D.height = height;
   SDL_SetRenderDrawColor(D.renderer, 0, 0, 0, 255);
@@ -86,6 +91,7 @@ bool HOSTopenDisplay(int width, int height, bool fullScreen) {
 void HOSTvirtualDisplayThroughRenderer(bool on) { virtualThroughRenderer = on; }
 
 void HOSTcloseDisplay() {
+  if (D.readBack) SDL_DestroyTexture(D.readBack);
   if (D.texture) SDL_DestroyTexture(D.texture);
   if (D.renderer) SDL_DestroyRenderer(D.renderer);
   D = DisplayHost{};
@@ -100,18 +106,72 @@ bool HOSTwindowSurfacePixels(uint8_t*& pixels, int& pitch) {
   return true;
 }
 
-bool HOSTpresentFrame(const uint8_t* pixels, int pitch, const Rect& rect) {
-  SDL_Rect r{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-  if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > D.width || r.y + r.h > D.height) return false;
-  if (D.windowSurface) return SDL_UpdateWindowSurfaceRects(HOSTsdlWindow(), &r, 1) == 0;
-  if (!D.texture || !pixels) return false;
-  // B,G,R,A bytes are ARGB8888 words on a little-endian machine.
-  if (SDL_UpdateTexture(D.texture, &r, pixels + size_t(pitch) * size_t(r.y) + size_t(r.x) * 4, pitch) != 0)
-    return false;
+namespace {
+
+bool inside(const SDL_Rect& r) {
+  return r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= D.width && r.y + r.h <= D.height;
+}
+
+void show() {
   SDL_RenderClear(D.renderer);
   SDL_RenderCopy(D.renderer, D.texture, nullptr, nullptr);
   SDL_RenderPresent(D.renderer);
+}
+
+}  // namespace
+
+bool HOSTpresentFrame(const uint8_t* pixels, int pitch, const Rect& rect) {
+  const SDL_Rect r{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  if (!inside(r)) return false;
+  if (D.windowSurface) return SDL_UpdateWindowSurfaceRects(HOSTsdlWindow(), &r, 1) == 0;
+  return HOSTpresentShifted(pixels, pitch, D.width, D.height, 0, 0, rect);
+}
+
+bool HOSTdisplayHasRenderer() { return D.texture != nullptr; }
+
+bool HOSTpresentShifted(const uint8_t* pixels, int pitch, int width, int height, int shiftX, int shiftY,
+                        const Rect& rect) {
+  const SDL_Rect r{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  if (!D.texture || !pixels || !inside(r)) return false;
+  void* locked = nullptr;
+  int lockedPitch = 0;
+  if (SDL_LockTexture(D.texture, &r, &locked, &lockedPitch) != 0) return false;
+  // A locked area's old contents are undefined: every pixel of it is written.
+  // B,G,R,A bytes are ARGB8888 words on a little-endian machine.
+  const int64_t fromX = int64_t(r.x) - shiftX;
+  const int64_t left = std::clamp<int64_t>(-fromX, 0, r.w);
+  const int64_t right = std::clamp<int64_t>(int64_t(width) - fromX, left, r.w);
+  for (int y = 0; y < r.h; ++y) {
+    uint8_t* to = static_cast<uint8_t*>(locked) + size_t(lockedPitch) * size_t(y);
+    const int64_t fromY = int64_t(r.y) + y - shiftY;
+    if (fromY < 0 || fromY >= height || left == right) {
+      std::memset(to, 0, size_t(r.w) * 4);
+      continue;
+    }
+    std::memset(to, 0, size_t(left) * 4);
+    std::memcpy(to + left * 4, pixels + size_t(pitch) * size_t(fromY) + size_t(fromX + left) * 4,
+                size_t(right - left) * 4);
+    std::memset(to + right * 4, 0, size_t(r.w - right) * 4);
+  }
+  SDL_UnlockTexture(D.texture);
+  show();
   return true;
+}
+
+bool HOSTreadFrame(uint8_t* pixels, int pitch) {
+  if (!D.texture || !pixels) return false;
+  if (!D.readBack)
+    D.readBack = SDL_CreateTexture(D.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, D.width, D.height);
+  if (!D.readBack || SDL_SetRenderTarget(D.renderer, D.readBack) != 0) {
+    DIAGreport("host", "frame could not be read back: %s", SDL_GetError());
+    return false;
+  }
+  // One to one, unblended: the target receives the texture's bytes as they are.
+  const bool ok = SDL_RenderCopy(D.renderer, D.texture, nullptr, nullptr) == 0 &&
+                  SDL_RenderReadPixels(D.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+  SDL_SetRenderTarget(D.renderer, nullptr);
+  if (!ok) DIAGreport("host", "frame could not be read back: %s", SDL_GetError());
+  return ok;
 }
 
 void HOSTlogicalToWindow(int32_t x, int32_t y, int32_t& windowX, int32_t& windowY) {

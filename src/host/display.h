@@ -29,6 +29,14 @@ bool HOSTwindowSurfacePixels(uint8_t*& pixels, int& pitch);
 // whole texture, waiting for the vertical blank where the renderer can. With the window
 // surface the frame is already in place: only rect is shown.
 bool HOSTpresentFrame(const uint8_t* pixels, int pitch, const Rect& rect);
+// Renderer only: writes rect of the texture in one pass, each pixel from (x - shiftX,
+// y - shiftY) of a width x height B,G,R,A frame, black where that lies off the frame, then
+// shows the texture as HOSTpresentFrame does.
+bool HOSTpresentShifted(const uint8_t* pixels, int pitch, int width, int height, int shiftX, int shiftY,
+                        const Rect& rect);
+bool HOSTdisplayHasRenderer();
+// Renderer only: the whole texture, read back into a B,G,R,A frame of the display's size.
+bool HOSTreadFrame(uint8_t* pixels, int pitch);
 // A point of the logical screen in window coordinates: the scale and letter-box undone.
 // Without a renderer the two are the same.
 void HOSTlogicalToWindow(int32_t x, int32_t y, int32_t& windowX, int32_t& windowY);

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "host/display.h"
+#include "platform/display/display.h"
 #include "support/pictures.h"
 #include "platform/display/pattern.h"
 #include "render/compositor.h"
@@ -39,6 +41,7 @@ class DisplayTest : public ::testing::Test {
   // Every primary pixel against the expected one (0 = untouched / black).
   template <typename Fn>
   void expectPrimary(Fn expected) {
+    DXGLrefreshPrimary();
     int wrong = 0;
     for (int32_t y = 0; y < 600 && wrong < 5; ++y)
       for (int32_t x = 0; x < 800 && wrong < 5; ++x)
@@ -96,6 +99,54 @@ TEST_F(DisplayTest, ShakeBeyondTheScreenPaintsOnlyBorders) {
   Display.ShakeOffset[0] = 900;
   ASSERT_EQ(DXGLpresent(0, nullptr, 0), 1);
   expectPrimary([](int32_t, int32_t) { return 0u; });
+}
+
+// Through a renderer the present writes the texture alone; the primary reads it back.
+class RendererDisplayTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    HOSTvirtualDisplayThroughRenderer(true);
+    DisplayTest::SetUp();
+    // Alpha bytes of every value: the texture keeps them, and shows no blend.
+    Surface* back = DXGLsurf(SURF_BACK);
+    for (int32_t y = 0; y < 600; ++y)
+      for (int32_t x = 0; x < 800; ++x) {
+        const uint32_t v = backAt(x, y);
+        std::memcpy(back->pixels + size_t(back->pitch) * y + size_t(x) * 4, &v, 4);
+      }
+  }
+  void TearDown() override {
+    DisplayTest::TearDown();
+    HOSTvirtualDisplayThroughRenderer(false);
+  }
+  static uint32_t backAt(int32_t x, int32_t y) { return uint32_t(x * 7 + y) << 24 | uint32_t(y) << 12 | uint32_t(x); }
+};
+
+TEST_F(RendererDisplayTest, TheTextureReceivesTheShiftedFrameAndItsBox) {
+  ASSERT_TRUE(HOSTdisplayHasRenderer());
+  Display.ShakeOffset[0] = -3;
+  Display.ShakeOffset[1] = 5;
+  ASSERT_EQ(DXGLpresent(0, nullptr, 0), 1);
+  auto shaken = [](int32_t x, int32_t y) { return x >= 797 || y < 5 ? 0u : backAt(x + 3, y - 5); };
+  expectPrimary(shaken);
+
+  // Only the box changes; its border is black.
+  Display.ShakeOffset[0] = 8;
+  Display.ShakeOffset[1] = 0;
+  const Rect rects[] = {{0, 100, 20, 110}, {30, 104, 50, 106}};
+  ASSERT_EQ(DXGLpresent(0, rects, 2), 1);
+  expectPrimary([&](int32_t x, int32_t y) {
+    if (y < 100 || y >= 110 || x >= 50) return shaken(x, y);
+    return x < 8 ? 0u : backAt(x - 8, y);
+  });
+
+  Display.ShakeOffset[0] = 900;
+  ASSERT_EQ(DXGLpresent(0, nullptr, 0), 1);
+  expectPrimary([](int32_t, int32_t) { return 0u; });
+
+  Display.ShakeOffset[0] = 0;
+  ASSERT_EQ(DXGLpresent(0, nullptr, 0), 1);
+  expectPrimary(backAt);
 }
 
 TEST_F(DisplayTest, NothingIsPresentedWhileSuspendedOrWithoutABackBuffer) {

@@ -1,6 +1,7 @@
 // Surface copies: a rectangle of one surface onto another through the plain kernel.
 #include "platform/display/copy.h"
 
+#include "platform/display/display.h"
 #include "platform/display/pattern.h"
 #include "platform/display/surface.h"
 
@@ -29,6 +30,7 @@ void copyThroughKernel(int32_t src, const Rect& srcRect, int32_t dst, const Rect
 bool DXGLkernelSurface(int32_t slot, BlitSurface& out) {
   const Surface* s = DXGLsurf(slot);
   if (!s) return false;
+  if (slot == SURF_PRIMARY) DXGLrefreshPrimary();
   // Every kind keeps its pixels in one buffer; a screen surface's is its interface.
   out.pixels = s->pixels ? s->pixels : s->interface;
   out.pitch = s->pitch;

@@ -21,11 +21,15 @@ namespace {
 
 // The primary's pixels are the host's window surface, not the surface table's to free.
 bool primaryBorrowed = false;
+// Through a renderer the present writes the texture only: the primary's own pixels are
+// read back from it when something next reads the primary.
+bool primaryStale = false;
 
 void letGoOfPrimary() {
   Surface* primary = DXGLsurf(SURF_PRIMARY);
   if (primaryBorrowed && primary) primary->interface = nullptr;
   primaryBorrowed = false;
+  primaryStale = false;
 }
 
 // Headless, the primary draws straight into the window surface: the present's one copy is
@@ -80,7 +84,7 @@ int createScreenSurfaces(int width, int height) {
   return ok;
 }
 
-uint8_t* bufferOf(Surface* s) { return s->pixels ? s->pixels : (s->bitmap ? s->bitmap : s->interface); }
+uint8_t* bufferOf(const Surface* s) { return s->pixels ? s->pixels : (s->bitmap ? s->bitmap : s->interface); }
 
 // Copies src rectangle r of one 32-bit surface to (x, y) of another; both already clipped.
 void blit(Surface* dst, int32_t x, int32_t y, Surface* src, const Rect& r) {
@@ -113,6 +117,17 @@ void showPrimary(const Rect* box) {
   r.right = std::min(r.right, primary->width);
   r.bottom = std::min(r.bottom, primary->height);
   if (!empty(r)) HOSTpresentFrame(bufferOf(primary), primary->pitch, r);
+}
+
+// Through a renderer the box goes straight into the texture, shifted, with its border black.
+int presentToTexture(const Surface* back, const Surface* primary, const Rect* box) {
+  Rect shown{0, 0, primary->width, primary->height};
+  Rect partner = shown;
+  if (box && !DXGLclipRects(&partner, &shown, box)) return 1;
+  HOSTpresentShifted(bufferOf(back), back->pitch, back->width, back->height, Display.ShakeOffset[0],
+                     Display.ShakeOffset[1], shown);
+  primaryStale = true;
+  return 1;
 }
 
 }  // namespace
@@ -265,7 +280,10 @@ int DXGLpresent(int backBufferIndex, const Rect* rects, int count) {
     Rect to = D;
     const Rect screen{0, 0, primary->width, primary->height};
     if (!DXGLclipRects(&from, &to, &screen)) return 1;
+    if (HOSTdisplayHasRenderer()) return presentToTexture(back, primary, U);
     blit(primary, to.left, to.top, back, from);
+  } else if (HOSTdisplayHasRenderer()) {
+    return presentToTexture(back, primary, U);  // shaken off the screen: all border
   }
   const int32_t ax = sx < 0 ? -sx : sx, ay = sy < 0 ? -sy : sy;
   bool painted = true;
@@ -283,4 +301,11 @@ int DXGLpresent(int backBufferIndex, const Rect* rects, int count) {
   }
   showPrimary(U);
   return 1;
+}
+
+void DXGLrefreshPrimary() {
+  if (!primaryStale) return;
+  primaryStale = false;
+  Surface* primary = DXGLsurf(SURF_PRIMARY);
+  if (primary && primary->interface) HOSTreadFrame(primary->interface, primary->pitch);
 }

@@ -60,5 +60,8 @@ int DXGLrestoreSurfs();
 int DXGLlistModes();
 // The first mode of that size and depth, or -2.
 int DXGLfindMode(int width, int height, int bitsPerPixel);
+// Brings the primary's pixels up to the last present where a renderer holds them; whatever
+// reads or writes the primary calls it first.
+void DXGLrefreshPrimary();
 // Presents back buffer 1001 + index: whole when rects is null, else count rectangles.
 int DXGLpresent(int backBufferIndex, const Rect* rects, int count);

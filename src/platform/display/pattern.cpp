@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/display/display.h"
+
 PatternCellLookup DXGLpatternCellHook = nullptr;
 
 namespace {
@@ -68,6 +70,7 @@ int DXGLfillRect(int32_t surface, const Rect* rect, uint32_t colour) {
   const int32_t slot = DXGLaliasSurf(surface);
   if (!DXGLisSurfValid(slot)) return 0;
   Surface* s = DXGLsurf(slot);
+  if (slot == SURF_PRIMARY) DXGLrefreshPrimary();
   Rect r = rect ? *rect : Rect{0, 0, s->width, s->height};
   const bool ddraw = !(s->flags & (SURF_HEAP | SURF_DIB));
   if (ddraw) DXGLlockSurf(slot, 0);

@@ -180,6 +180,7 @@ uint8_t* DXGLlockSurf(int32_t slot, int lock) {
   if (!s) return nullptr;
   if (!isDdraw(*s)) return s->pixels;
   if (lock) {
+    if (slot == SURF_PRIMARY) DXGLrefreshPrimary();
     if (s->pixels) return s->pixels;
     if (!s->interface) return nullptr;
     s->pixels = s->interface;
