@@ -113,7 +113,10 @@ bool inside(const SDL_Rect& r) {
 }
 
 void show() {
-  SDL_RenderClear(D.renderer);
+  // The picture covers the whole output unless it is letter-boxed: only the bars need clearing.
+  int outW = 0, outH = 0;
+  if (SDL_GetRendererOutputSize(D.renderer, &outW, &outH) != 0 || outW != D.width || outH != D.height)
+    SDL_RenderClear(D.renderer);
   SDL_RenderCopy(D.renderer, D.texture, nullptr, nullptr);
   SDL_RenderPresent(D.renderer);
 }
