@@ -114,7 +114,14 @@ void SCRcmdOn(ArgCursor* cursor) {
 
 void SCRcmdIf2(ArgCursor* cursor) {
   int32_t b = -1, condition = 0;
-  SCRreadArgs(cursor, b, condition);
+  const Instruction* args = SCRtwoArgs(cursor);
+  if (args && SCRplainInt(args[0], b) && SCRplainInt(args[1], condition)) {
+    cursor->next = 2;
+  } else {
+    b = -1;
+    condition = 0;
+    SCRreadArgs(cursor, b, condition);
+  }
   if (!condition) searchOwn(b, BLK_ELSE | BLK_ENDIF);
 }
 

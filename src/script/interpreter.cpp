@@ -84,6 +84,7 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
   Interp.StepFlags = 0;
   if (outFlags) *outFlags = 0;
   const RunFunction* runs = SCRcommandRuns();
+  const CommandDef* defs = CommandTable;
   const int32_t endRow = SCRspecialToken(TOK_END);
   // The statement end is taken inline only while it does nothing but empty the stack; -1 is no
   // instruction's type.
@@ -130,7 +131,7 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
     Interp.NextPc = pc + 1;
     const RunFunction run = runs[index];
     if (run) {
-      int32_t count = ins.argCount + CommandTable[index].leftArgs;
+      int32_t count = ins.argCount + defs[index].leftArgs;
       // Operands produced before a repeat may be gone: never read below the stack.
       if (count > EvalStack.count) count = EvalStack.count;
       EvalStack.count -= count;
