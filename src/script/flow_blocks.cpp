@@ -169,8 +169,15 @@ void SCRcmdBreak(ArgCursor* cursor) {
 void SCRcmdLoop(ArgCursor* cursor) {
   int32_t count = 0;
   Instruction label{};
-  SCRreadArgs(cursor, count, label);
-  Cell* c = SCRthreadCell();
+  const Instruction* args = SCRtwoArgs(cursor);
+  if (args && SCRplainInt(args[0], count)) {
+    label = args[1];
+    cursor->next = 2;
+  } else {
+    count = 0;
+    SCRreadArgs(cursor, count, label);
+  }
+  Cell* c = Interp.CurThreadCell;
   if (!c) return;
   if (count < 0) {
     c->loopCount = 0;
