@@ -59,9 +59,39 @@ inline void SCRreadArg(ArgCursor* cursor, Instruction& out) {
   ++cursor->next;
 }
 
+// The cursor is read through a local copy: its bytes could alias anything, and stores through
+// the caller's pointer would make every read after them load the stack again.
 template <typename... Dest>
 void SCRreadArgs([[maybe_unused]] ArgCursor* cursor, Dest&&... dest) {
-  (SCRreadArg(cursor, std::forward<Dest>(dest)), ...);
+  if (!cursor) return;
+  ArgCursor local = *cursor;
+  (SCRreadArg(&local, std::forward<Dest>(dest)), ...);
+  *cursor = local;
+}
+// A plain number or an in-range register, read without the general path; false for others.
+inline bool SCRplainInt(const Instruction& ins, int32_t& out) {
+  if (ins.type == OPND_INT) {
+    out = ins.value;
+    return true;
+  }
+  if (ins.type == OPND_REG && static_cast<uint32_t>(ins.value) < static_cast<uint32_t>(REG_COUNT)) {
+    out = Registers.RegisterFile[ins.value];
+    return true;
+  }
+  return false;
+}
+// The two operands of a run function given exactly two, not read yet; null when they lie
+// outside the stack. Its result replaces the first one.
+inline Instruction* SCRtwoArgs(const ArgCursor* cursor) {
+  const int32_t at = EvalStack.count;
+  if (!cursor || cursor->next != 0 || cursor->count != 2 || at < 0 || at > EVAL_STACK_SIZE - 2) return nullptr;
+  return EvalStack.entries + at;
+}
+// Ends a run function read through SCRtwoArgs with its integer result.
+inline void SCRtwoArgsResult(ArgCursor* cursor, Instruction* args, int32_t value) {
+  args[0] = Instruction{0, 0, OPND_INT, value};
+  EvalStack.count = static_cast<int32_t>(args - EvalStack.entries) + 1;
+  cursor->next = 2;
 }
 // Operands not read yet.
 inline int32_t SCRargsLeft(const ArgCursor* cursor) {

@@ -114,7 +114,14 @@ void SCRcmdOn(ArgCursor* cursor) {
 
 void SCRcmdIf2(ArgCursor* cursor) {
   int32_t b = -1, condition = 0;
-  SCRreadArgs(cursor, b, condition);
+  const Instruction* args = SCRtwoArgs(cursor);
+  if (args && SCRplainInt(args[0], b) && SCRplainInt(args[1], condition)) {
+    cursor->next = 2;
+  } else {
+    b = -1;
+    condition = 0;
+    SCRreadArgs(cursor, b, condition);
+  }
   if (!condition) searchOwn(b, BLK_ELSE | BLK_ENDIF);
 }
 
@@ -162,8 +169,15 @@ void SCRcmdBreak(ArgCursor* cursor) {
 void SCRcmdLoop(ArgCursor* cursor) {
   int32_t count = 0;
   Instruction label{};
-  SCRreadArgs(cursor, count, label);
-  Cell* c = SCRthreadCell();
+  const Instruction* args = SCRtwoArgs(cursor);
+  if (args && SCRplainInt(args[0], count)) {
+    label = args[1];
+    cursor->next = 2;
+  } else {
+    count = 0;
+    SCRreadArgs(cursor, count, label);
+  }
+  Cell* c = Interp.CurThreadCell;
   if (!c) return;
   if (count < 0) {
     c->loopCount = 0;

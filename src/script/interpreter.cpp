@@ -36,7 +36,7 @@ int32_t pushOperands(const Instruction* code, int32_t codeCount, int32_t pc) {
   TARVOSE_ASSERT(EvalStack.count >= 0 && EvalStack.count <= EVAL_STACK_SIZE);
   int32_t n = EvalStack.count < 0 ? 0 : EvalStack.count;
   Instruction* entries = EvalStack.entries;
-  for (; pc >= 0 && pc < codeCount && SCRisOperand(code[pc]); ++pc)
+  for (; static_cast<uint32_t>(pc) < static_cast<uint32_t>(codeCount) && SCRisOperand(code[pc]); ++pc)
     if (n < EVAL_STACK_SIZE) entries[n++] = code[pc];
   EvalStack.count = n;
   return pc;
@@ -84,27 +84,28 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
   Interp.StepFlags = 0;
   if (outFlags) *outFlags = 0;
   const RunFunction* runs = SCRcommandRuns();
+  const CommandDef* defs = CommandTable;
   const int32_t endRow = SCRspecialToken(TOK_END);
+  // The statement end is taken inline only while it does nothing but empty the stack; -1 is no
+  // instruction's type.
+  const int32_t inlineEnd = runs[endRow] == SCRrunEnd ? endRow : -1;
+  const uint64_t budget = Interp.StepBudget > 0 ? static_cast<uint64_t>(Interp.StepBudget) : UINT64_MAX;
   // The slot is looked up again only when a command changes the running script; its code is
-  // read anew for every statement, since a command may load it again.
+  // read anew after every command, since a command may load it again.
   int32_t slotNumber = Interp.CurScriptSlot;
   const ScriptSlot* slot = SCRslot(slotNumber);
-  for (int32_t ran = 0;; ++ran) {
+  const Instruction* code = slot ? slot->code.data() : nullptr;
+  uint32_t codeCount = slot ? static_cast<uint32_t>(slot->code.size()) : 0;
+  for (uint64_t ran = 0;; ++ran) {
     if (!processing()) {
       Interp.StepFlags = STEP_FATAL;
       break;
     }
-    if (Interp.StepBudget > 0 && ran >= Interp.StepBudget) {
+    if (ran >= budget) {
       Interp.StepFlags = STEP_YIELD;
       break;
     }
-    if (Interp.CurScriptSlot != slotNumber) {
-      slotNumber = Interp.CurScriptSlot;
-      slot = SCRslot(slotNumber);
-    }
-    const Instruction* code = slot ? slot->code.data() : nullptr;
-    const int32_t codeCount = slot ? static_cast<int32_t>(slot->code.size()) : 0;
-    if (pc >= 0 && pc < codeCount && code[pc].type == endRow && runs[endRow] == SCRrunEnd) {
+    if (static_cast<uint32_t>(pc) < codeCount && code[pc].type == inlineEnd) {
       // Every statement ends with one; all it does is empty the stack.
       Interp.StatementPc = pc;
       Interp.StepFlags = 0;
@@ -115,8 +116,8 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
     Interp.StatementPc = pc;
     const int32_t runStart = pc;
     const int32_t countAtRun = EvalStack.count;
-    pc = pushOperands(code, codeCount, pc);
-    if (pc < 0 || pc >= codeCount) {
+    pc = pushOperands(code, static_cast<int32_t>(codeCount), pc);
+    if (static_cast<uint32_t>(pc) >= codeCount) {
       // A thread whose code has run out ends instead of reading past its script.
       if (Interp.CurThreadId != CELL_MAIN_SCRIPT) CELstopScript(Interp.CurThreadId);
       Interp.StepFlags = STEP_THREAD_END;
@@ -126,12 +127,11 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
     const Instruction& ins = code[pc];
     // Loading checked that the index is a row of the table.
     const int32_t index = SCRcommandIndex(ins);
-    const CommandDef& def = CommandTable[index];
     Interp.StepFlags = 0;
     Interp.NextPc = pc + 1;
     const RunFunction run = runs[index];
     if (run) {
-      int32_t count = ins.argCount + def.leftArgs;
+      int32_t count = ins.argCount + defs[index].leftArgs;
       // Operands produced before a repeat may be gone: never read below the stack.
       if (count > EvalStack.count) count = EvalStack.count;
       EvalStack.count -= count;
@@ -140,6 +140,12 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
       Interp.CommandPc = pc;
       run(&cursor);
       Interp.CurCommand = -1;
+      if (Interp.CurScriptSlot != slotNumber) {
+        slotNumber = Interp.CurScriptSlot;
+        slot = SCRslot(slotNumber);
+      }
+      code = slot ? slot->code.data() : nullptr;
+      codeCount = slot ? static_cast<uint32_t>(slot->code.size()) : 0;
     }
     const uint32_t f = Interp.StepFlags;
     if (f & STEP_JUMP) {

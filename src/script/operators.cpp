@@ -34,6 +34,10 @@ void unaryOp(ArgCursor* cursor, F f) {
 
 template <typename F>
 void binaryOp(ArgCursor* cursor, F f) {
+  if (Instruction* args = SCRtwoArgs(cursor)) {
+    int32_t x = 0, y = 0;
+    if (SCRplainInt(args[0], x) && SCRplainInt(args[1], y)) return SCRtwoArgsResult(cursor, args, f(x, y));
+  }
   int32_t a = 0, b = 0;
   SCRreadArgs(cursor, a, b);
   SCRresultInt(cursor, f(a, b));
@@ -65,6 +69,15 @@ void SCRopLogicalAnd(ArgCursor* c) { binaryOp(c, [](int32_t a, int32_t b) { retu
 void SCRopLogicalOr(ArgCursor* c) { binaryOp(c, [](int32_t a, int32_t b) { return a || b ? 1 : 0; }); }
 
 void SCRopAssign(ArgCursor* cursor) {
+  if (Instruction* args = SCRtwoArgs(cursor)) {
+    int32_t v = 0;
+    const Instruction t = args[0];
+    if (t.type == OPND_REG && static_cast<uint32_t>(t.value) < static_cast<uint32_t>(REG_COUNT) &&
+        SCRplainInt(args[1], v)) {
+      Registers.RegisterFile[t.value] = v;
+      return SCRtwoArgsResult(cursor, args, v);
+    }
+  }
   Instruction target{0, 0, OPND_INT, 0};
   int32_t v = 0;
   SCRreadArgs(cursor, target, v);
