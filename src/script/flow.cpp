@@ -31,10 +31,18 @@ void scriptFileName(char* out, const char* name) {
   std::memcpy(out + std::strlen(out), ".gks", 5);
 }
 
+// Whether copying the slot's name into the cell would leave every byte of it as it is: true
+// for a jump within the script, and cheaper to see than the copy.
+bool holdsName(const Cell& cell, const ScriptSlot& s) {
+  static_assert(sizeof s.baseName >= sizeof cell.scriptName);
+  return cell.scriptName[sizeof cell.scriptName - 1] == 0 &&
+         std::memcmp(cell.scriptName, s.baseName, sizeof cell.scriptName) == 0;
+}
+
 void setThreadScript(Cell* cell, int32_t slot) {
   if (!cell) return;
   const ScriptSlot* s = SCRslot(slot);
-  copyText(cell->scriptName, sizeof cell->scriptName, s ? s->baseName : "");
+  if (!s || !holdsName(*cell, *s)) copyText(cell->scriptName, sizeof cell->scriptName, s ? s->baseName : "");
   cell->scriptSlot = slot;
 }
 

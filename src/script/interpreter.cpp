@@ -148,6 +148,10 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
       codeCount = slot ? static_cast<uint32_t>(slot->code.size()) : 0;
     }
     const uint32_t f = Interp.StepFlags;
+    if (!f) {
+      pc = Interp.NextPc;
+      continue;
+    }
     if (f & STEP_JUMP) {
       pc = Interp.StatementPc;
     } else if (f & STEP_REPEAT) {

@@ -352,6 +352,38 @@ TEST_F(Engine, AJumpTargetIsResolvedAgainAfterItsScriptIsReloaded) {
   EXPECT_STREQ(SCRcell(CELL_MAIN_SCRIPT)->scriptName, "jr");
 }
 
+TEST_F(Engine, AJumpCopiesTheScriptNameOverWhateverTheCellHolds) {
+  TESTaddScript("jr", jumpOverNone("s").build());
+  // Only the bytes up to the name's end are written: what lies past it stays.
+  struct Case {
+    const char* held;
+    size_t size;
+    const char* tail;
+  };
+  const Case cases[] = {{"jr", 3, ""}, {"other", 6, "er"}, {"jrjrjr", 7, "rjr"}, {"j", 2, ""},
+                        {"jr\0x", 5, "x"}, {"", 1, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    ASSERT_TRUE(TESTstartMain("jr.gks"));
+    Cell* main = SCRcell(CELL_MAIN_SCRIPT);
+    std::memset(main->scriptName, 0, sizeof main->scriptName);
+    std::memcpy(main->scriptName, c.held, c.size);
+    SCRrunFrame();
+    main = SCRcell(CELL_MAIN_SCRIPT);
+    EXPECT_STREQ(main->scriptName, "jr");
+    EXPECT_STREQ(main->scriptName + 3, c.tail);
+  }
+  // A name longer than the cell's field: the cell holds its first 31 bytes and the terminator,
+  // also when the field already holds the name's first 32 bytes.
+  const std::string longName = "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq";
+  TESTaddScript(longName, jumpOverNone("s").build());
+  ASSERT_TRUE(TESTstartMain("qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq.gks"));
+  Cell* main = SCRcell(CELL_MAIN_SCRIPT);
+  std::memset(main->scriptName, 'q', sizeof main->scriptName);
+  SCRrunFrame();
+  EXPECT_EQ(std::string(SCRcell(CELL_MAIN_SCRIPT)->scriptName), longName.substr(0, 31));
+}
+
 TEST_F(Engine, AJumpTargetIsNotCarriedAcrossConnect) {
   // The Jump of both scripts is the same instruction at the same place, its label the same text.
   ImageWriter first = jumpOverOne("s");
