@@ -62,18 +62,8 @@ struct Pixman {
   }
 };
 
-template <class F>
-double secondsOf(F&& call) {
-  const auto t0 = std::chrono::steady_clock::now();
-  call();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void runKernel(benchmark::State& state, Work work, int32_t path) {
-  if (path == BLT_PATH_AVX2 && BLTbestPath() != BLT_PATH_AVX2) {
-    state.SkipWithError("no AVX2 here");
-    return;
-  }
+  if (pathMissing(state, path)) return;
   Buffers buf(work == SOURCE_ALPHA ? 1 : 0, work == SOURCE_ALPHA ? 254 : 255);
   gBuf = &buf;
   Kernels.reset();
@@ -100,13 +90,13 @@ void runKernel(benchmark::State& state, Work work, int32_t path) {
   {
     const DrawCellScope drawing(cell);
     for (auto _ : state) {
-      const double k = secondsOf([&] {
+      const double k = secondsPerCall([&] {
         benchmark::DoNotOptimize(kernel(rq));
         benchmark::ClobberMemory();
       });
       kernelSeconds += k;
       state.SetIterationTime(k);
-      pixmanSeconds += secondsOf([&] { yardstick.run(); });
+      pixmanSeconds += secondsPerCall([&] { yardstick.run(); });
     }
   }
   state.SetItemsProcessed(state.iterations() * kW * kH);

@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <random>
-#include <vector>
 
+#include "bench/kernel_buffers.h"
 #include "render/kernels/displace.h"
 #include "render/kernels/kernels.h"
 #include "render/kernels/mask_blit.h"
@@ -14,30 +14,9 @@
 
 namespace {
 
-constexpr int32_t kW = 800, kH = 600;
+using namespace kbench;
+
 constexpr int32_t kTableSlot = 31;
-
-struct Buffers {
-  std::vector<uint32_t> pixels[3];  // source, destination, mask or map
-  Buffers() {
-    std::mt19937 rng(11);
-    for (auto& p : pixels) {
-      p.resize(size_t(kW) * kH);
-      for (uint32_t& v : p) v = rng();
-    }
-  }
-};
-
-Buffers* gBuf = nullptr;
-
-bool benchResolver(int32_t slot, BlitSurface& out) {
-  if (!gBuf || slot < 1 || slot > 3) return false;
-  out.pixels = reinterpret_cast<uint8_t*>(gBuf->pixels[slot - 1].data());
-  out.pitch = kW * 4;
-  out.width = kW;
-  out.height = kH;
-  return true;
-}
 
 // 4 bits of blue and 4 of green: 256 entries, moves of up to 4 pixels, strengths 1 to 255.
 void fillMapTable() {
@@ -54,21 +33,8 @@ void fillMapTable() {
 
 enum Work { MASKED, MASKED_SOURCE_ALPHA, WINDOW, OFFSET, DISPLACED };
 
-template <class F>
-double secondsPerCall(F&& call, int32_t calls) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int32_t i = 0; i < calls; ++i) {
-    benchmark::DoNotOptimize(call());
-    benchmark::ClobberMemory();
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls;
-}
-
 void runEffect(benchmark::State& state, Work work, int32_t path) {
-  if (path == BLT_PATH_AVX2 && BLTbestPath() != BLT_PATH_AVX2) {
-    state.SkipWithError("no AVX2 here");
-    return;
-  }
+  if (pathMissing(state, path)) return;
   Buffers buf;
   gBuf = &buf;
   Kernels.reset();

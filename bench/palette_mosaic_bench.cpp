@@ -3,10 +3,9 @@
 // over the plain blit's.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <random>
-#include <vector>
 
+#include "bench/kernel_buffers.h"
 #include "render/kernels/kernels.h"
 #include "render/kernels/mosaic.h"
 #include "render/kernels/palette.h"
@@ -14,37 +13,20 @@
 
 namespace {
 
-constexpr int32_t kW = 800, kH = 600, kPaletteSlot = 9;
+using namespace kbench;
 
-std::vector<uint32_t> gSrc, gDst;
-
-bool benchResolver(int32_t slot, BlitSurface& out) {
-  if (slot != 1 && slot != 2) return false;
-  out.pixels = reinterpret_cast<uint8_t*>(slot == 1 ? gSrc.data() : gDst.data());
-  out.pitch = kW * 4;
-  out.width = kW;
-  out.height = kH;
-  return true;
-}
+constexpr int32_t kPaletteSlot = 9;
 
 uint32_t firstPick(uint32_t) { return 0; }
 
 void setUp() {
+  static Buffers buffers;
+  gBuf = &buffers;
   std::mt19937 rng(7);
-  gSrc.resize(size_t(kW) * kH);
-  gDst.resize(size_t(kW) * kH);
-  for (uint32_t& p : gSrc) p = rng();
-  for (uint32_t& p : gDst) p = rng();
   Kernels.reset();
   BLTsetSurfaceResolver(benchResolver);
   TBLallocPalette(kPaletteSlot, 256);
   for (int32_t i = 0; i < 256; ++i) TBLsetPaletteEntry(kPaletteSlot, i, rng(), 0, 0);
-}
-
-double secondsPerDraw(BlitKernel kernel, const BlitRequest& rq, int32_t draws) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int32_t i = 0; i < draws; ++i) benchmark::DoNotOptimize(kernel(rq));
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / draws;
 }
 
 void runEffect(benchmark::State& state, BlitKernel kernel, const int32_t* params, int32_t param0) {
@@ -69,7 +51,7 @@ void runEffect(benchmark::State& state, BlitKernel kernel, const int32_t* params
   rq.effectParams = params;
   {
     const DrawCellScope drawing(cell);
-    const double plain = secondsPerDraw(BLTdrawPlain, rq, 50);
+    const double plain = secondsPerCall([&] { return BLTdrawPlain(rq); }, 50);
     double spent = 0;
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();

@@ -17,18 +17,8 @@ using namespace kbench;
 enum Blend { OPAQUE, CELL_ALPHA, SOURCE_ALPHA };
 enum Effect { WAVE, ROTATED };
 
-double secondsOf(BlitKernel kernel, const BlitRequest& rq) {
-  const auto t0 = std::chrono::steady_clock::now();
-  benchmark::DoNotOptimize(kernel(rq));
-  benchmark::ClobberMemory();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void runEffect(benchmark::State& state, Effect effect, Blend blend, int32_t path) {
-  if (path == BLT_PATH_AVX2 && BLTbestPath() != BLT_PATH_AVX2) {
-    state.SkipWithError("no AVX2 here");
-    return;
-  }
+  if (pathMissing(state, path)) return;
   Buffers buf(blend == SOURCE_ALPHA ? 1 : 0, blend == SOURCE_ALPHA ? 254 : 255);
   gBuf = &buf;
   Kernels.reset();
@@ -62,10 +52,10 @@ void runEffect(benchmark::State& state, Effect effect, Blend blend, int32_t path
   {
     const DrawCellScope drawing(cell);
     for (auto _ : state) {
-      const double k = secondsOf(kernel, rq);
+      const double k = secondsPerCall([&] { return kernel(rq); });
       kernelSeconds += k;
       state.SetIterationTime(k);
-      plainSeconds += secondsOf(BLTdrawPlain, plain);
+      plainSeconds += secondsPerCall([&] { return BLTdrawPlain(plain); });
     }
   }
   const int64_t area = int64_t(rq.srcRect.right - rq.srcRect.left) * (rq.srcRect.bottom - rq.srcRect.top);

@@ -42,7 +42,7 @@ Cell* readCell(ArgCursor* cursor) {
 template <typename... Dest>
 Cell* openCell(ArgCursor* cursor, Dest&&... dest) {
   Cell* c = readCell(cursor);
-  if constexpr (sizeof...(Dest) > 0) SCRreadArgs(cursor, std::forward<Dest>(dest)...);
+  SCRreadArgs(cursor, std::forward<Dest>(dest)...);
   return SCRreplayGuard() ? nullptr : c;
 }
 

@@ -62,7 +62,7 @@ inline void SCRreadArg(ArgCursor* cursor, Instruction& out) {
 // The cursor is read through a local copy: its bytes could alias anything, and stores through
 // the caller's pointer would make every read after them load the stack again.
 template <typename... Dest>
-void SCRreadArgs([[maybe_unused]] ArgCursor* cursor, Dest&&... dest) {
+void SCRreadArgs(ArgCursor* cursor, Dest&&... dest) {
   if (!cursor) return;
   ArgCursor local = *cursor;
   (SCRreadArg(&local, std::forward<Dest>(dest)), ...);
