@@ -11,7 +11,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   libpixman-1-dev liblua5.4-dev
   clang-16 libclang-rt-16-dev
-  xvfb xauth imagemagick vorbis-tools sox
+  xvfb xauth imagemagick vorbis-tools sox xdotool openbox
 )
 
 missing=()

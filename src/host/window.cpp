@@ -26,6 +26,10 @@ struct WindowState {
   std::deque<HostMsg> queue;
   bool videoUp = false;
   bool boxesToStderr = false;
+  // The engine hid the window: the focus loss that follows is its own doing, not the user
+  // leaving, until the shown window has the focus again.
+  bool hidden = false;
+  bool ownFocusLoss = false;
 };
 
 WindowState W;
@@ -48,10 +52,12 @@ void translate(const SDL_Event& e) {
           push(WM_SYSCOMMAND, SC_CLOSE);
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (!W.hidden) W.ownFocusLoss = false;
           push(WM_ACTIVATEAPP, 1);
           push(WM_ACTIVATE, 1);
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (W.ownFocusLoss) break;
           push(WM_ACTIVATE, 0);
           push(WM_ACTIVATEAPP, 0);
           break;
@@ -195,6 +201,7 @@ void HOSTshutdownVideo() {
   W.videoUp = false;
   W.proc = nullptr;
   W.queue.clear();
+  W.hidden = W.ownFocusLoss = false;
 }
 
 bool HOSTcreateWindow(const char* titleUtf8, int clientWidth, int clientHeight, HostWndProc proc) {
@@ -224,8 +231,14 @@ SDL_Window* HOSTsdlWindow() { return W.window; }
 
 void HOSTshowWindow(bool show) {
   if (!W.window) return;
-  if (show) SDL_ShowWindow(W.window);
-  else SDL_HideWindow(W.window);
+  W.hidden = !show;
+  if (show) {
+    SDL_ShowWindow(W.window);
+    return;
+  }
+  // The focus may be arriving still: its loss is owed whatever the window's flags say now.
+  W.ownFocusLoss = true;
+  SDL_HideWindow(W.window);
 }
 
 void HOSTwarpMouseToClient(int x, int y) {
@@ -306,6 +319,9 @@ int64_t HOSTdispatchMessage(const HostMsg& msg) {
 }
 
 void HOSTclearMessages() { W.queue.clear(); }
+
+int HOSTsaveDesktop() { return 0; }
+int HOSTrestoreDesktop() { return 0; }
 
 void HOSTinstallSignalHandlers() {
   std::signal(SIGINT, onSignal);

@@ -101,6 +101,12 @@ void HOSTclearMessages();
 // system menu would take (Alt+Enter, Alt+F4, F10, Alt) also arrive as WM_SYSKEYDOWN.
 void HOSTkeyEvent(uint8_t dik, bool down);
 
+// Keeps and puts back the desktop's icon positions and the other windows' placement around
+// full screen. Linux desktops have no shell icon list to scramble, and the engine never moves
+// another application's window: both find no desktop list and return 0.
+int HOSTsaveDesktop();
+int HOSTrestoreDesktop();
+
 // SIGINT and SIGTERM arrive as the window's close message.
 void HOSTinstallSignalHandlers();
 

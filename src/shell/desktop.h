@@ -10,8 +10,9 @@ struct DesktopState {
 extern DesktopState Desktop;
 
 void APPdesktopInit();
+// The desktop's icons and other windows, kept across full screen where the platform has them.
 int APPsaveDesktop();
-void APPrestoreDesktop();
+int APPrestoreDesktop();
 void APPdesktopShutdown();
 void APPsetWindowed();
 void APPsetFullScreen();

@@ -46,7 +46,7 @@ struct AppServices {
   void (*INPshutdown)();
   // clean-up
   void (*FPKcloseAll)();
-  void (*APPrestoreDesktop)();
+  int (*APPrestoreDesktop)();
   void (*APPdesktopShutdown)();
   // frame step
   int (*IMEsync)();

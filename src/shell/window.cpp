@@ -3,6 +3,7 @@
 
 #include "gamestate/global_data.h"
 #include "gamestate/popup.h"
+#include "render/cursor_state.h"
 #include "script/engine_flags.h"
 #include "script/register_file.h"
 #include "host/codepage.h"
@@ -62,6 +63,7 @@ void altEnter() {
 void modeSwitched(uint64_t fullScreen) {
   if (!Frame.AppClosing) HOSTshowWindow(true);
   APPplaceWindow(0);
+  INPloadCursor(Cursor.SavedCursorFile);
   if (!Frame.AppClosing) {
     if (fullScreen) SAVsetGlobalFlag(SAV_FLAG_FULLSCREEN);
     else SAVclearGlobalFlag(SAV_FLAG_FULLSCREEN);

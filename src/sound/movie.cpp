@@ -9,3 +9,6 @@ void MOVshutdown() {}
 int MOVpollEvents() { return 0; }
 int MOVanyPlaying() { return 0; }
 void MOVrelease(int) {}
+// Stand-ins until movie playback lands: no movie to keep.
+int MOVpushState() { return 1; }
+int MOVpopState() { return 1; }

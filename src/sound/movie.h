@@ -12,3 +12,7 @@ int MOVpollEvents();
 int MOVanyPlaying();
 // Releases one slot, or every slot with -1.
 void MOVrelease(int slot);
+// Pauses every movie and keeps its state across a display reset; the pop rebuilds and
+// resumes them.
+int MOVpushState();
+int MOVpopState();

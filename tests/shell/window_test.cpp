@@ -10,6 +10,7 @@
 #include "platform/display/display.h"
 #include "platform/display/loader.h"
 #include "platform/display/surface.h"
+#include "render/cursor_state.h"
 #include "shell/app.h"
 #include "shell/desktop.h"
 #include "shell/frame.h"
@@ -175,3 +176,34 @@ TEST_F(ModeSwitchTest, DeactivationLeavesFullScreenExceptWhileBusy) {
 }
 
 }  // namespace
+
+// A script that frees a screen surface (SErase 1001) loses the present; the next frame's
+// rebuild brings every screen surface back and keeps the script surfaces' pixels.
+TEST_F(ModeSwitchTest, LostScreenSurfacesAreRebuiltInPlace) {
+  DXGLfreeSurf(SURF_BACK);
+  EXPECT_EQ(DXGLpresent(0, nullptr, 0), 0);
+  EXPECT_EQ(Display.SurfacesLost, 1);
+  std::strcpy(Cursor.SavedCursorFile, "kept.cur");
+  APPrestoreDisplay();
+  EXPECT_EQ(App.FullScreen, 1);
+  EXPECT_EQ(Desktop.ModeSwitching, 0);
+  EXPECT_EQ(Surfaces.LoadRecordingOff.load(), 0);
+  ASSERT_TRUE(DXGLisSurfValid(SURF_BACK));
+  EXPECT_EQ(DXGLpresent(0, nullptr, 0), 1);
+  const uint8_t* px = DXGLlockSurf(42, 1);
+  ASSERT_NE(px, nullptr);
+  for (int i = 0; i < 36; ++i) ASSERT_EQ(px[i], 0x5A);
+  // A switch still waiting for its completion keeps the cursor file it set aside.
+  EXPECT_STREQ(Cursor.SavedCursorFile, "kept.cur");
+  EXPECT_TRUE(drain().empty());
+}
+
+// The switch drops the cursor file and the completion loads it again.
+TEST_F(ModeSwitchTest, CursorFileComesBackAfterTheSwitch) {
+  std::strcpy(Cursor.CursorFile, "_arrow_");
+  APPwndProc(WM_SYSKEYDOWN, VK_RETURN, 0);
+  EXPECT_STREQ(Cursor.CursorFile, "");
+  EXPECT_STREQ(Cursor.SavedCursorFile, "_arrow_");
+  completeSwitch(0);
+  EXPECT_STREQ(Cursor.CursorFile, "_arrow_");
+}

@@ -105,7 +105,10 @@ void installRecordingServices() {
   s.DSLrelease = [] { note("DSLrelease"); };
   s.INPshutdown = [] { note("INPshutdown"); };
   s.FPKcloseAll = [] { note("FPKcloseAll"); };
-  s.APPrestoreDesktop = [] { note("APPrestoreDesktop"); };
+  s.APPrestoreDesktop = [] {
+    note("APPrestoreDesktop");
+    return 1;
+  };
   s.APPdesktopShutdown = [] { note("APPdesktopShutdown"); };
   s.IMEsync = [] { note("IMEsync"); return 1; };
   s.INPclearButtons = [](int, int) { note("INPclearButtons"); };
