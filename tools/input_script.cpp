@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/ime.h"
 #include "host/input.h"
 #include "host/window.h"
 
@@ -111,6 +112,35 @@ bool TOOLparseInputLine(const std::string& line, InputEvent& ev, std::string& me
     ev.a = static_cast<int32_t>(n);
     return true;
   }
+  if (kind == "text" || kind == "compose") {
+    // The text is the rest of the line after the words before it, spaces included.
+    std::istringstream words(line);
+    std::string skip;
+    const int before = kind == "text" ? 2 : 4;
+    for (int i = 0; i < before; ++i) words >> skip;
+    std::string rest;
+    std::getline(words, rest);
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    ev.text = rest;
+    if (kind == "text") {
+      ev.kind = InputEvent::Text;
+      if (rest.empty()) {
+        message = "expected text UTF8 with some text";
+        return false;
+      }
+      return true;
+    }
+    int64_t cursor = 0, selection = 0;
+    if (w.size() < 4 || !toInt(w[2], cursor) || !toInt(w[3], selection) || cursor < 0 || selection < 0 ||
+        cursor > 4096 || selection > 4096) {
+      message = "expected compose CURSOR SELLEN UTF8";
+      return false;
+    }
+    ev.kind = InputEvent::Compose;
+    ev.a = static_cast<int32_t>(cursor);
+    ev.b = static_cast<int32_t>(selection);
+    return true;
+  }
   if (kind == "close" && w.size() == 2) {
     ev.kind = InputEvent::Close;
     return true;
@@ -169,6 +199,12 @@ void TOOLdeliverInput(const InputEvent& ev) {
     }
     case InputEvent::Close:
       HOSTpostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    case InputEvent::Text:
+      HOSTimeText(ev.text);
+      break;
+    case InputEvent::Compose:
+      HOSTimeEditing(ev.text, ev.a, ev.b);
       break;
   }
 }

@@ -5,9 +5,11 @@
 #include <vector>
 
 struct InputEvent {
-  enum Kind { Key, Mouse, Button, Wheel, Close } kind = Key;
+  enum Kind { Key, Mouse, Button, Wheel, Close, Text, Compose } kind = Key;
   int64_t tick = 0;
-  int32_t a = 0, b = 0;  // key code and down; x and y; button bit and down; wheel notches
+  // key code and down; x and y; button bit and down; wheel notches; cursor and selection
+  int32_t a = 0, b = 0;
+  std::string text;  // UTF-8 of finished or composed text
 };
 
 // Reads the file; on a malformed line sets error to "FILE:LINE: message" and answers false.

@@ -19,6 +19,7 @@
 #include "script/interpreter.h"
 #include "script/math.h"
 #include "shell/app.h"
+#include "shell/ime.h"
 #include "shell/cursor.h"
 #include "shell/frame.h"
 #include "shell/window.h"
@@ -101,6 +102,8 @@ void ENGinstallHooks() {
   // Text reads and keeps global data and plays the characters' voices.
   TXTglobalDataHooks = TextGlobalDataHooks{SAVtestGlobalFlag, textOption, setSmooth};
   TXTvoiceHooks = TextVoiceHooks{SNDstopChannel, SNDplayFile};
+  // The text boxes edit only while the input-method control finds the input method open.
+  TXTsetImeOpenHook(IMEisOpen);
   // The music's page-state entry carries its file-registry key; SndInit remakes the device on
   // the shell's window.
   SNDmusicKeyHook = FREGfindKeyByBase;

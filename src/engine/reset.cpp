@@ -42,7 +42,9 @@
 #include "shell/app.h"
 #include "shell/cursor.h"
 #include "shell/desktop.h"
+#include "host/ime.h"
 #include "shell/ime.h"
+#include "text/text_boxes.h"
 #include "shell/input_commands.h"
 #include "shell/services.h"
 #include "shell/window.h"
@@ -84,6 +86,9 @@ void resetShell() {
   Window.reset();
   Desktop.reset();
   Ime.reset();
+  TextBoxes.reset();
+  ImeControl.reset();
+  HOSTimeReset();
   InputCommands.reset();
   Cursor.reset();
 }

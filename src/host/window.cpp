@@ -16,6 +16,7 @@
 
 #include "host/diag.h"
 #include "host/display.h"
+#include "host/ime.h"
 #include "host/input.h"
 
 namespace {
@@ -73,6 +74,16 @@ void translate(const SDL_Event& e) {
         default:
           break;
       }
+      break;
+    case SDL_TEXTEDITING:
+      HOSTimeEditing(e.edit.text, e.edit.start, e.edit.length);
+      break;
+    case SDL_TEXTEDITING_EXT:
+      HOSTimeEditing(e.editExt.text ? e.editExt.text : "", e.editExt.start, e.editExt.length);
+      SDL_free(e.editExt.text);
+      break;
+    case SDL_TEXTINPUT:
+      HOSTimeText(e.text.text);
       break;
     case SDL_MOUSEWHEEL:
       push(WM_MOUSEWHEEL, uint64_t(uint32_t(HOSTwheelDelta(e.wheel)) & 0xFFFF) << 16);
@@ -164,6 +175,8 @@ bool HOSTinitVideo(bool headless) {
   if (W.videoUp) return true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The plain editing event cuts a composition at 32 bytes.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (headless) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
@@ -181,6 +194,8 @@ bool HOSTinitVideo(bool headless) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
+  // SDL starts with text input on; the input method stays closed until a script opens it.
+  SDL_StopTextInput();
   W.videoUp = true;
   return true;
 }

@@ -113,7 +113,7 @@ int APPfindDiscFolder(const std::vector<std::string>& discMounts) {
 int APPprobeSystem(const AppOptions& options) {
   // The host is a wide-character system: text-entry limits count UTF-16 units.
   App.UseWideApi = 1;
-  App.TextWide = 1;
+  Ime.TextWide = 1;
   setFolder(executableFolder(), App.ModuleFolder, App.ModuleFolderW, App.ModuleFolderUtf8);
   if (!APPfindDiscFolder(HOSTdiscMountPoints())) return 0;
 

@@ -37,7 +37,6 @@ struct AppState {
   int32_t UseDiJoystick = 0;
   int32_t EngineRunning = 1;
   int32_t UseWideApi = 0;
-  int32_t TextWide = 0;
   // Folders in the engine's two text forms (Shift-JIS, UTF-16) and as the host's UTF-8 path.
   std::string ModuleFolder;
   std::u16string ModuleFolderW;

@@ -6,6 +6,7 @@
 #include "script/command_table.h"
 #include "text/font_ctrl.h"
 #include "text/formatted.h"
+#include "text/text_boxes.h"
 #include "text/message_output.h"
 #include "text/msg_commands.h"
 #include "text/msg_window.h"
@@ -62,6 +63,7 @@ const CommandBinding kCommands[] = {
     {"\\tk", TXTcodeTk},
     {"\\t", TXTcodeT},
     {"SPrintf", TXTcmdSPrintf},
+    {"IMMCtrl", TXTcmdIMMCtrl},
     {"FontCtrl", TXTcmdFontCtrl},
     {"TSet", TXTcmdTSet},
     {"MsgKeySet", TXTcmdMsgKeySet},

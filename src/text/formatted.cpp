@@ -305,6 +305,23 @@ void TXTprintSurfaceA(const TextBox& box, const char* format, ...) {
   TXTdrawBox(box, text);
 }
 
+void TXTprintSurfaceW(const TextBox& box, const char16_t* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  int32_t taken = 0;
+  // The glyph cache and the drawer speak code page 932: the wide text goes through it.
+  const std::string ansiFormat = HOSTutf16ToSjis(format ? std::u16string_view(format) : std::u16string_view());
+  const std::string text = formatWith(
+      ansiFormat.c_str(), [&]() { return taken++ < PRINTF_ARGS ? va_arg(ap, int) : 0; },
+      [&]() -> std::string {
+        if (taken++ >= PRINTF_ARGS) return {};
+        const char16_t* s = va_arg(ap, const char16_t*);
+        return s ? HOSTutf16ToSjis(s) : std::string();
+      });
+  va_end(ap);
+  TXTdrawBox(box, text);
+}
+
 void TXTcmdSPrintf(ArgCursor* cursor) {
   TextBox box;
   char format[PRINTF_OUTPUT_BYTES + 1] = {};

@@ -25,5 +25,7 @@ void TXTdrawBox(const TextBox& box, const std::string& text);
 void TXTprintfSurface(const TextBox& box, const char* format, const Instruction* args, int32_t argCount);
 // The same with C arguments: %c, %d, %i, %u, %x, %X take an int, %s a const char*.
 void TXTprintSurfaceA(const TextBox& box, const char* format, ...);
+// The same with a UTF-16 format; %s takes a const char16_t*.
+void TXTprintSurfaceW(const TextBox& box, const char16_t* format, ...);
 
 void TXTcmdSPrintf(ArgCursor* cursor);

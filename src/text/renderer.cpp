@@ -364,6 +364,18 @@ int32_t TXTfindPictGlyph(const char* text, int32_t slot, int32_t size) {
   return -1;
 }
 
+int32_t TXTfindPictGlyphW(const char16_t* text, int32_t slot, int32_t size) {
+  if (!text || !text[0]) return -1;
+  std::string ansi = HOSTutf16ToSjis(text);
+  HOSTcutSjis(ansi, 3);
+  return TXTfindPictGlyph(ansi.c_str(), slot, size);
+}
+
+void TXTdrawTextW(const char16_t* text) {
+  if (!text) return;
+  TXTdrawText(HOSTutf16ToSjis(text).c_str());
+}
+
 TXTtempCell::TXTtempCell(int32_t n) : n_(n), saved_(SCRcell(n)), cell_(nullptr) {
   if (n < 0 || n >= CELL_COUNT) return;
   Cells.CellTable[n] = nullptr;

@@ -28,6 +28,9 @@ TextChar TXTnextChar(const char* text, int32_t slot, int32_t size);
 int32_t TXTadvancePixels(int32_t cellWidth, int32_t advance, int32_t scale);
 
 void TXTdrawText(const char* text);
+// The same for a UTF-16 run. The fonts are reached through code page 932: a character it
+// lacks is drawn as its substitute.
+void TXTdrawTextW(const char16_t* text);
 
 struct TextMeasure {
   int32_t width = 0;      // scaled pixels
@@ -61,6 +64,8 @@ void TXTdrawNameRuby(int32_t tag, int32_t stringIndex, int32_t character, uint32
 bool TXTisReplayTarget();
 
 int32_t TXTfindPictGlyph(const char* text, int32_t slot, int32_t size);
+// The same for a UTF-16 text, looked up by its first characters in code page 932.
+int32_t TXTfindPictGlyphW(const char16_t* text, int32_t slot, int32_t size);
 void TXTdrawPictGlyph(int32_t surface, int32_t x, int32_t y, int32_t glyph, int32_t slot, int32_t size,
                       bool outlinePass, bool doubleSize, uint32_t colour);
 
