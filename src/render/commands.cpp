@@ -5,7 +5,10 @@
 
 #include "script/command_table.h"
 #include "render/cell_commands.h"
+#include "render/axis_maps.h"
 #include "render/effect_commands.h"
+#include "render/line_tables.h"
+#include "render/mesh_tables.h"
 #include "render/surface_commands.h"
 #include "render/table_commands.h"
 
@@ -60,6 +63,16 @@ const CommandBinding kCommands[] = {
     {"PalGet", TBLcmdPalGet},
     {"PalSet", TBLcmdPalSet},
     {"PalSetGroup", TBLcmdPalSetGroup},
+    {"LTblAlloc", TBLcmdLTblAlloc},
+    {"LTblLoad", TBLcmdLTblLoad},
+    {"LTblSet", TBLcmdLTblSet},
+    {"LTblSet2", TBLcmdLTblSet2},
+    {"PDiv16Alloc", TBLcmdPDiv16Alloc},
+    {"PDiv16Get", TBLcmdPDiv16Get},
+    {"PDiv16Set", TBLcmdPDiv16Set},
+    {"PDiv16Auto", TBLcmdPDiv16Auto},
+    {"AxisMapCtrl", TBLcmdAxisMapCtrl},
+    {"PrmMapCtrl", TBLcmdPrmMapCtrl},
     {"LTblFree", TBLcmdRelease},
     {"PDiv16Free", TBLcmdRelease},
     {"RstExFree", TBLcmdRelease},

@@ -6,6 +6,7 @@
 #include "render/kernels/kernels.h"
 #include "render/kernels/line_effects.h"
 #include "render/kernels/mask_blit.h"
+#include "render/kernels/mesh_warp.h"
 #include "render/kernels/mosaic.h"
 #include "render/kernels/palette.h"
 #include "render/kernels/rotated_quad.h"
@@ -145,6 +146,7 @@ TEST(KernelTable, EntriesAndActivePointer) {
     if (i == 49) want = BLTdrawHalved;
     if (i == 51) want = BLTdrawPaletted;
     if (i == 52) want = BLTdrawMosaic;
+    if (i == 53) want = BLTdrawMeshWarp;
     if (i == 34) want = BLTdrawMasked;
     if (i == 50) want = BLTdrawDisplaced;
     if (i == 66) want = BLTdrawMaskWindow;

@@ -6,6 +6,7 @@
 #include "render/kernels/displace.h"
 #include "render/kernels/line_effects.h"
 #include "render/kernels/mask_blit.h"
+#include "render/kernels/mesh_warp.h"
 #include "render/kernels/mosaic.h"
 #include "render/kernels/palette.h"
 #include "render/kernels/rotated_quad.h"
@@ -41,7 +42,7 @@ const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
     BLTdrawDisplaced,  // 50 displacement
     BLTdrawPaletted,  // 51 palette
     BLTdrawMosaic,  // 52 mosaic
-    BLTdrawPlain,  // 53 mesh warp
+    BLTdrawMeshWarp,  // 53 mesh warp
     BLTdrawPlain,  // 54 line shift
     BLTdrawPlain,  // 55 blur
     BLTdrawPlain,  // 56
