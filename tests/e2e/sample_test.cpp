@@ -71,14 +71,14 @@ int count(const Frame& f, int x0, int x1, int y0, int y1, const uint8_t (&rgb)[3
 }
 
 // The effect cells, which change on every tick: the waving flag, the night sky wiped in, the
-// turning tile, the rings coloured through a palette and the band of the thick lines.
+// turning tile, the rings coloured through a palette, the band of the thick lines and the ripple.
 struct Area {
   int x0, x1, y0, y1;
   bool holds(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 constexpr Area kFlag{32, 176, 184, 280}, kNight{192, 320, 184, 280}, kTile{550, 692, 174, 318},
-    kRings{700, 780, 204, 284}, kLines{60, 650, 396, 470};
-constexpr Area kEffects[] = {kFlag, kNight, kTile, kRings, kLines};
+    kRings{700, 780, 204, 284}, kLines{60, 650, 396, 470}, kRipple{650, 778, 304, 400};
+constexpr Area kEffects[] = {kFlag, kNight, kTile, kRings, kLines, kRipple};
 
 bool inEffects(int x, int y) {
   for (const Area& a : kEffects)
@@ -200,6 +200,23 @@ TEST(SampleGame, ShowsItsEffectsMoving) {
   for (int y = 396; y < 470; ++y)
     for (int x = 60; x < 140; ++x) handMoved += !sameRgb(early, late, x, y);
   EXPECT_GT(handMoved, 60);
+
+  // The ripple: the flag's stripes (cream where x / 16 is odd) stand unmoved in the corners,
+  // where the waves have faded, are bent about the middle, and the waves run on.
+  auto creamAt = [&](const Frame& f, int x, int y) { return std::memcmp(f.at(x, y), kCream, 3) == 0; };
+  for (int y : {kRipple.y0, kRipple.y1 - 1})
+    for (int x = 0; x < 16; ++x) {
+      EXPECT_EQ(creamAt(late, kRipple.x0 + x, y), false) << x << "," << y;
+      EXPECT_EQ(creamAt(late, kRipple.x0 + 16 + x, y), true) << x << "," << y;
+    }
+  int bent = 0, ran = 0;
+  for (int y = kRipple.y0 + 24; y < kRipple.y0 + 72; ++y)
+    for (int x = kRipple.x0 + 32; x < kRipple.x0 + 96; ++x) {
+      bent += creamAt(late, x, y) != (((x - kRipple.x0) / 16) % 2 == 1);
+      ran += !sameRgb(early, late, x, y);
+    }
+  EXPECT_GT(bent, 100);
+  EXPECT_GT(ran, 100);
 }
 
 // The disc follows the mouse; the decide key switches the engine cursor from the arrow to the
