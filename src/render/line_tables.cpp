@@ -3,6 +3,7 @@
 #include "render/line_tables.h"
 
 #include <cstring>
+#include <new>
 
 #include "host/diag.h"
 #include "platform/files/field_reader.h"
@@ -47,7 +48,12 @@ std::vector<int32_t> TBLparseLineTable(const void* text, size_t size) {
         DIAGreport("render", "line table text holds more than %d rows: the rest is not read", LINE_TABLE_MAX_ROWS);
         break;
       }
-      cells.resize((row + 1) * LINE_TABLE_COLUMNS, 0);
+      try {
+        cells.resize((row + 1) * LINE_TABLE_COLUMNS, 0);
+      } catch (const std::bad_alloc&) {
+        DIAGreport("render", "line table text: no memory past %zu rows; the rest is not read", row);
+        break;
+      }
     }
     const int32_t value = FLDtakeRepeat(r) ? above(column) : FLDreadInt(r);
     cells[row * LINE_TABLE_COLUMNS + size_t(column)] = value;

@@ -1,6 +1,7 @@
 // Mesh tables: points, generators worked by hand at quarter-turn angles, and the guards.
 #include "render/mesh_tables.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "render/kernels/table_slots.h"
@@ -136,6 +137,21 @@ TEST_F(MeshTables, JitterDrawsTwoNumbersAPointAndRepeatsFromItsSeed) {
   Math.RandState = 12345;
   EXPECT_EQ(generate(3, 2, 1, {0, 0, 0, 50}), first);
   EXPECT_NE(first, std::vector<P>(6, P{0, 0}));
+}
+
+TEST_F(MeshTables, OperandsAtTheEndsOfTheRangeWrapWithoutFault) {
+  const int32_t lo = INT32_MIN, hi = INT32_MAX;
+  for (int32_t mode : {0, 1, 16, 17, 19, 20, 128})
+    for (const std::vector<int32_t>& o : {std::vector<int32_t>{lo, hi, hi, hi, -1, 1, hi, -1, hi, lo, hi, lo},
+                                          std::vector<int32_t>{hi, lo, lo, lo, lo, lo, lo, lo, lo, hi, lo, hi},
+                                          std::vector<int32_t>{0, 0, lo, hi, hi, lo, 0, 0, 0, 0, 0, 0}}) {
+      SCOPED_TRACE(mode);
+      generate(5, 4, mode, o);
+    }
+  const MeshPoint* p = nullptr;
+  ASSERT_NE(TBLallocMesh(2, 1, 1), nullptr);
+  p = TBLsetMeshPoint(2, 0, 0, 32, lo, lo, hi, hi);
+  EXPECT_NE(p, nullptr);
 }
 
 TEST_F(MeshTables, ModesWithoutAGeneratorLeaveTheMesh) {

@@ -3,6 +3,7 @@
 // and the guards.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -251,6 +252,14 @@ TEST_P(MeshWarpTest, Guards) {
   point(0, 0) = MeshPoint{-40, 0};
   EXPECT_EQ(draw(0, 0, {kMesh, 0, 0, 2, 2}), 1);
   EXPECT_EQ(d.at(0, 0), 9u);
+  // Places and offsets at the ends of the range neither wrap nor read outside the surfaces.
+  cell.srcX = INT32_MAX, cell.srcY = INT32_MIN, cell.srcW = INT32_MAX, cell.srcH = INT32_MAX;
+  EXPECT_EQ(draw(INT32_MIN + 5, INT32_MAX - 5, {kMesh, 0, 0, 2, 2, INT32_MAX, INT32_MIN}), 1);
+  cell.srcX = 0, cell.srcY = 0;
+  for (int32_t c = 0; c < 3; ++c) point(c, 1) = MeshPoint{INT16_MIN, INT16_MAX};
+  EXPECT_EQ(draw(-20, -20, {kMesh, 0, 0, 2, 2, INT32_MIN, INT32_MAX}), 1);
+  EXPECT_EQ(draw(-20, -20, {kMesh, 0, 0, 2, 2}), 1);
+  EXPECT_EQ(draw(-20, -20, {kMesh, 0, 0, 2, 2}, true), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MeshWarpTest, ::testing::Values(BLT_PATH_SCALAR, BLT_PATH_SSE2, BLT_PATH_AVX2));
