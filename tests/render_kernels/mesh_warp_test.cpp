@@ -179,7 +179,7 @@ TEST_P(MeshWarpTest, EveryBlendStateDrawsAsThePerPixelFormulas) {
       key = COLORKEY_NONE;
     }
     cell.blend = b.blend, cell.alpha = b.alpha, cell.tone = b.tone;
-    cell.drawFlags = b.srcAlpha ? 0 : DRAWFLAG_NO_SRC_ALPHA;
+    cell.drawFlags = b.srcAlpha ? 0u : uint32_t(DRAWFLAG_NO_SRC_ALPHA);
     toneOffset[0] = 30, toneOffset[1] = -40, toneOffset[2] = 0x10005, toneOffset[3] = -7;
     cell.srcX = 5, cell.srcY = 4, cell.srcW = 70, cell.srcH = 60;
     allocMesh(7, 6);
