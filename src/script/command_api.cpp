@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "script/interpreter.h"
+#include "script/slots.h"
 
 void SCRstepWait() { Interp.StepFlags |= STEP_WAIT; }
 void SCRstepRepeat() { Interp.StepFlags |= STEP_REPEAT; }
@@ -12,6 +13,11 @@ void SCRstepYield() { Interp.StepFlags |= STEP_YIELD; }
 
 Cell* SCRthreadCell() { return Interp.CurThreadCell; }
 int32_t SCRthreadId() { return Interp.CurThreadId; }
+
+int32_t* SCRthreadLocal(int32_t thread, int32_t n) {
+  if (thread < 0 || thread >= CELL_COUNT || n < 0 || n >= THREAD_LOCAL_COUNT) return nullptr;
+  return &Interp.ThreadLocals[thread][n];
+}
 
 bool SCRlocalText(int32_t n, std::string& text) {
   const int32_t id = Interp.CurThreadId;
@@ -28,3 +34,20 @@ bool SCRthreadRunning(int32_t cell) {
 }
 
 void SCRstopThread(int32_t cell) { CELstopScript(cell); }
+
+namespace {
+
+bool spriteCell(int32_t cell) { return cell >= 0 && cell < CELL_MAIN_SCRIPT && SCRcell(cell); }
+
+}  // namespace
+
+bool SCRstartThread(int32_t cell, const char* label) {
+  if (!spriteCell(cell)) return false;
+  const int32_t pc = SCRfindLabel(Interp.CurScriptSlot, label, 1);
+  const ScriptSlot* s = SCRslot(Interp.CurScriptSlot);
+  return CELstartScript(cell, s ? s->baseName : "", pc) != 0;
+}
+
+bool SCRstartThreadAt(int32_t cell, const char* file, const char* label, int report) {
+  return spriteCell(cell) && CELstartScriptAt(cell, file, label, report) >= 0;
+}

@@ -185,7 +185,8 @@ int SCRrunFrame() {
   for (int32_t i = 0; i < Interp.ThreadCount;) {
     const int32_t id = Interp.ThreadList[i];
     Cell* cell = SCRcell(id);
-    if (!cell) {
+    // A thread started at a label that was not found stays listed, without running.
+    if (!cell || cell->pc == 0) {
       ++i;
       continue;
     }
