@@ -39,15 +39,30 @@ namespace {
 
 bool spriteCell(int32_t cell) { return cell >= 0 && cell < CELL_MAIN_SCRIPT && SCRcell(cell); }
 
+// A thread that restarts itself goes on from its new start at once; without one it stops
+// where it is and stays listed.
+void restartHere(int32_t cell) {
+  if (cell != Interp.CurThreadId) return;
+  const Cell* c = SCRcell(cell);
+  if (!c) return;
+  Interp.CurScriptSlot = c->scriptSlot;
+  Interp.StatementPc = SCRcellPc(*c);
+  Interp.StepFlags |= STEP_JUMP | (Interp.StatementPc < 0 ? uint32_t(STEP_YIELD) : 0u);
+}
+
 }  // namespace
 
 bool SCRstartThread(int32_t cell, const char* label) {
   if (!spriteCell(cell)) return false;
   const int32_t pc = SCRfindLabel(Interp.CurScriptSlot, label, 1);
   const ScriptSlot* s = SCRslot(Interp.CurScriptSlot);
-  return CELstartScript(cell, s ? s->baseName : "", pc) != 0;
+  if (!CELstartScript(cell, s ? s->baseName : "", pc)) return false;
+  restartHere(cell);
+  return true;
 }
 
 bool SCRstartThreadAt(int32_t cell, const char* file, const char* label, int report) {
-  return spriteCell(cell) && CELstartScriptAt(cell, file, label, report) >= 0;
+  if (!spriteCell(cell) || CELstartScriptAt(cell, file, label, report) < 0) return false;
+  restartHere(cell);
+  return true;
 }

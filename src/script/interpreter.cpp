@@ -198,8 +198,13 @@ int SCRrunFrame() {
       if (i < Interp.ThreadCount && Interp.ThreadList[i] == id) CELstopScript(id);
       continue;
     }
+    // A thread that stopped without ending keeps no pc, and the next one now stands at i; one
+    // that stopped a thread before it stands one place lower.
+    int32_t at = i < Interp.ThreadCount ? i : Interp.ThreadCount - 1;
+    while (at >= 0 && Interp.ThreadList[at] != id) --at;
+    if (at < 0) continue;
     if ((cell = SCRcell(id))) SCRsetCellPc(*cell, pc);
-    ++i;
+    i = at + 1;
   }
   return 0;
 }

@@ -202,4 +202,39 @@ TEST_F(CellThreads, StopAndInitEndTheRunningCellThreadOnlyWhenItIsAmongThem) {
   EXPECT_EQ(REGget(65), -1);
 }
 
+TEST_F(CellThreads, AThreadThatStopsOrRestartsItselfLeavesTheOthersTheirTurn) {
+  for (int n : {1, 2, 3}) SCRallocCell(n);
+  ImageWriter w = script();
+  w.stmt("CAnime", {Int(1), Str("quit")});
+  w.stmt("CAnime", {Int(2), Str("again")});
+  w.stmt("CAnime", {Int(3), Str("next")});
+  w.stmt("Wait", {Int(100000)});
+  // Stops its own thread without ending it: the statements of this tick still run.
+  w.label("quit");
+  w.stmt("CAStop", {Int(1)});
+  w.stmt("CWrk", {Int(CELL_MAIN_SCRIPT), Int(0), Int(1), Int(16)});
+  w.stmt("Wait", {Int(100000)});
+  // Restarts itself at another label: it goes on there at once.
+  w.label("again");
+  w.stmt("CAnime", {Int(2), Str("other")});
+  w.stmt("CWrk", {Int(CELL_MAIN_SCRIPT), Int(0), Int(1000), Int(16)});
+  w.label("other");
+  w.stmt("CWrk", {Int(CELL_MAIN_SCRIPT), Int(0), Int(20), Int(16)});
+  w.stmt("CAnime", {Int(2), Str("gone")});
+  w.stmt("CWrk", {Int(CELL_MAIN_SCRIPT), Int(0), Int(1000), Int(16)});
+  w.label("next");
+  w.stmt("CWrk", {Int(CELL_MAIN_SCRIPT), Int(0), Int(300), Int(16)});
+  w.stmt("Wait", {Int(100000)});
+  TESTaddScript("t", w.build());
+  ASSERT_TRUE(TESTstartMain("t.gks"));
+  SCRrunFrame();
+  EXPECT_EQ(log(), 321);
+  ASSERT_EQ(Interp.ThreadCount, 2);
+  EXPECT_EQ(Interp.ThreadList[0], 2);
+  EXPECT_EQ(SCRcell(1)->pc, 0);
+  EXPECT_EQ(SCRcell(2)->pc, 0);  // restarted at a missing label: listed, not run
+  SCRrunFrame();
+  EXPECT_EQ(log(), 321);
+}
+
 }  // namespace
