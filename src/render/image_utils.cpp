@@ -125,7 +125,9 @@ int PIXcolourFilter(int32_t destination, int32_t source, int32_t strength, int32
     if (!d.pixels || !s.pixels) return 0;
     const int32_t w = d.width < s.width ? d.width : s.width;
     const int32_t h = d.height < s.height ? d.height : s.height;
-    for (int32_t y = 0; y < h && (mode == 0 || mode == 1); ++y) {
+    // Other modes write nothing, but are noted all the same.
+    const bool writes = mode == 0 || mode == 1;
+    for (int32_t y = 0; writes && y < h; ++y) {
       for (int32_t x = 0; x < w; ++x) {
         const uint8_t* in = s.at(x, y);
         uint8_t* out = d.at(x, y);
