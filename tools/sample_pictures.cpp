@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/bytes.h"
+#include "sample_pictures.h"
 
 namespace {
 
@@ -41,6 +42,10 @@ bool writeBmp32(const std::filesystem::path& path, int w, int h, const Painter& 
 uint8_t byte(double v) { return uint8_t(std::lround(std::fmin(255.0, std::fmax(0.0, v)))); }
 
 }  // namespace
+
+bool SAMPLEwriteBmp32(const std::filesystem::path& path, int w, int h, const SamplePainter& paint) {
+  return writeBmp32(path, w, h, paint);
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -127,6 +132,7 @@ int main(int argc, char** argv) {
     const double d = std::hypot(x - 48 + 0.5, y - 16 + 0.5);
     if (std::abs(d - 11) < 2.5 || d < 3) p[0] = 40, p[1] = 220, p[2] = 250;
   });
+  ok &= SAMPLEdrawCellPictures(dir);
   if (!ok) {
     std::fprintf(stderr, "sample-pictures: cannot write into %s\n", argv[1]);
     return 1;

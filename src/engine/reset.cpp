@@ -21,7 +21,10 @@
 #include "platform/files/archive.h"
 #include "platform/files/paths.h"
 #include "platform/files/scrambler.h"
+#include "render/cell_patterns.h"
 #include "render/clip_rects.h"
+#include "render/image_utils.h"
+#include "render/screen_commands.h"
 #include "render/compositor.h"
 #include "render/kernels/effect_records.h"
 #include "render/kernels/kernels.h"
@@ -128,6 +131,9 @@ void resetRender() {
   ClipRects.reset();
   SurfaceNames.reset();
   SoftCursors.reset();
+  PatternBuild.reset();
+  ImageUtils.reset();
+  Screen.reset();
 }
 
 void resetScript() {

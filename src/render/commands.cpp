@@ -6,6 +6,11 @@
 #include "script/command_table.h"
 #include "render/cell_commands.h"
 #include "render/axis_maps.h"
+#include "render/cell_patterns.h"
+#include "render/cell_threads.h"
+#include "render/cell_values.h"
+#include "render/image_utils.h"
+#include "render/screen_commands.h"
 #include "render/effect_commands.h"
 #include "render/line_tables.h"
 #include "render/mesh_tables.h"
@@ -78,6 +83,43 @@ const CommandBinding kCommands[] = {
     {"RstExFree", TBLcmdRelease},
 };
 
+// Cell threads, patterns, work values, the screen and the image utilities.
+const CommandBinding kCellCommands[] = {
+    {"CInit", CELcmdInit},
+    {"CChk", CELcmdChk},
+    {"CAChk", CELcmdAChk},
+    {"CAnime", CELcmdAnime},
+    {"CExtAnime", CELcmdExtAnime},
+    {"CAStop", CELcmdAStop},
+    {"CellTSet", CELcmdCellTSet},
+    {"CellTReset", CELcmdCellTReset},
+    {"CellI", CELcmdCellI},
+    {"CCell", CELcmdCell},
+    {"CCellA", CELcmdCellA},
+    {"CClip", CELcmdClip},
+    {"COvl", CELcmdOvl},
+    {"CCopy", CELcmdCopy},
+    {"CCopyReg", CELcmdCopyReg},
+    {"CWrk", CELcmdWrk},
+    {"CLWrk", CELcmdLWrk},
+    {"CAdjMsg", CELcmdAdjMsg},
+    {"Write", CELcmdWrite},
+    {"DispOff", CELcmdDispOff},
+    {"ScreenPos", CELcmdScreenPos},
+    {"ScreenClip", CELcmdScreenClip},
+    {"MChkChr", CELcmdMChkChr},
+    {"RedrawWait", CELcmdRedrawWait},
+    {"OvlCtrl", CELcmdOvlCtrl},
+    {"RedrawAll", CELcmdRedrawAll},
+    {"ForceNoDraw", CELcmdForceNoDraw},
+    {"PartsBuilt", CELcmdPartsBuilt},
+    {"ScrSnap", PIXcmdScrSnap},
+    {"ColFilter", PIXcmdColFilter},
+};
+
 }  // namespace
 
-void CELregisterCommands() { SCRregisterCommands(kCommands, std::size(kCommands)); }
+void CELregisterCommands() {
+  SCRregisterCommands(kCommands, std::size(kCommands));
+  SCRregisterCommands(kCellCommands, std::size(kCellCommands));
+}

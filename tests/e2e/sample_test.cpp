@@ -71,14 +71,16 @@ int count(const Frame& f, int x0, int x1, int y0, int y1, const uint8_t (&rgb)[3
 }
 
 // The effect cells, which change on every tick: the waving flag, the night sky wiped in, the
-// turning tile, the rings coloured through a palette, the band of the thick lines and the ripple.
+// turning tile, the rings coloured through a palette, the band of the thick lines and the ripple;
+// and the box the star rolls in on its own thread.
 struct Area {
   int x0, x1, y0, y1;
   bool holds(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 constexpr Area kFlag{32, 176, 184, 280}, kNight{192, 320, 184, 280}, kTile{550, 692, 174, 318},
-    kRings{700, 780, 204, 284}, kLines{60, 650, 396, 470}, kRipple{650, 778, 304, 400};
-constexpr Area kEffects[] = {kFlag, kNight, kTile, kRings, kLines, kRipple};
+    kRings{700, 780, 204, 284}, kLines{60, 650, 396, 470}, kRipple{650, 778, 304, 400},
+    kStarBox{298, 438, 0, 70};
+constexpr Area kEffects[] = {kFlag, kNight, kTile, kRings, kLines, kRipple, kStarBox};
 
 bool inEffects(int x, int y) {
   for (const Area& a : kEffects)
@@ -265,6 +267,55 @@ TEST(SampleGame, EveryPressSoundsSwitchesTheCursorAndTurnsThePage) {
   EXPECT_EQ(count(twice, 240, 320, 526, 546, kYellow), 0);
   EXPECT_GT(ringPixels(once), 50);
   EXPECT_EQ(ringPixels(twice), 0);
+}
+
+// The framed box (kStarBox) built from parts: its pale border, a corner left
+// see-through, its dark fill; in it the star rolls on its own cell thread, turning as it goes,
+// also while the second page waits for a press.
+TEST(SampleGame, RollsAStarOnItsOwnThreadInABoxFramedFromParts) {
+  TestFolder folder("sample-cells");
+  const fs::path& dir = folder.path();
+  std::ofstream(dir / "press.txt") << "80 key Return down\n82 key Return up\n";
+  Frame a, b, waiting, later;
+  ASSERT_TRUE(frameAt(100, dir / "a.png", a));
+  ASSERT_TRUE(frameAt(104, dir / "b.png", b));
+  ASSERT_TRUE(frameAt(120, dir / "w.png", waiting, (dir / "press.txt").string()));
+  ASSERT_TRUE(frameAt(124, dir / "l.png", later, (dir / "press.txt").string()));
+  constexpr int X = kStarBox.x0, Y = kStarBox.y0;
+  constexpr uint8_t kBorder[3] = {200, 220, 255}, kFill[3] = {24, 32, 72};
+  EXPECT_EQ(std::memcmp(a.at(X + 68, Y), kBorder, 3), 0);
+  EXPECT_EQ(std::memcmp(a.at(X, Y + 32), kBorder, 3), 0);
+  EXPECT_EQ(std::memcmp(a.at(X + 139, Y + 42), kBorder, 3), 0);
+  EXPECT_EQ(std::memcmp(a.at(X + 68, Y + 69), kBorder, 3), 0);
+  EXPECT_EQ(std::memcmp(a.at(X + 128, Y + 7), kFill, 3), 0);
+  EXPECT_NE(std::memcmp(a.at(X, Y), kBorder, 3), 0);
+  EXPECT_EQ(std::memcmp(a.at(X, Y), a.at(X - 12, Y), 3), 0);
+  // The star: its bright pixels (full red, little blue) and where they lie.
+  auto star = [](const Frame& f, int& sumX) {
+    int n = 0;
+    sumX = 0;
+    for (int y = Y; y < kStarBox.y1; ++y)
+      for (int x = X; x < kStarBox.x1; ++x)
+        if (f.at(x, y)[0] == 255 && f.at(x, y)[1] >= 170 && f.at(x, y)[2] < 200) ++n, sumX += x;
+    return n;
+  };
+  for (const Frame* f : {&a, &b, &waiting, &later}) {
+    int sumX = 0;
+    const int n = star(*f, sumX);
+    ASSERT_GT(n, 150);
+    EXPECT_GT(sumX / n, X + 8);
+    EXPECT_LT(sumX / n, kStarBox.x1 - 8);
+  }
+  int ax = 0, bx = 0, wx = 0, lx = 0;
+  const int an = star(a, ax), bn = star(b, bx), wn = star(waiting, wx), ln = star(later, lx);
+  EXPECT_NE(ax / an, bx / bn);
+  EXPECT_NE(wx / wn, lx / ln);
+  int turned = 0;
+  for (int y = Y; y < kStarBox.y1; ++y)
+    for (int x = X; x < kStarBox.x1; ++x) turned += !sameRgb(a, b, x, y);
+  EXPECT_GT(turned, 40);
+  // The second page is waiting: the main script stands still, the star does not.
+  EXPECT_GT(count(waiting, 240, 320, 526, 546, kYellow), 50);
 }
 
 }  // namespace

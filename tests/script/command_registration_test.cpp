@@ -13,12 +13,8 @@ namespace {
 
 // The rows no layer runs yet: what `tarvose-tool commands --missing` prints, in table order.
 const char* const kNotBuilt[] = {
-    "CellTSet",    "CellTReset", "CellI",       "CInit",      "CChk",        "CAChk",        "CAnime",
-    "CExtAnime",   "CAStop",     "CClip",       "COvl",         "CCell",
-    "CCellA",      "CCopy",      "CCopyReg",    "CWrk",       "CLWrk",       "CAdjMsg",      "Write",
-    "DispOff",     "ScreenPos",  "ScreenClip",  "MChkChr",    "RedrawWait",
     "RstExAlloc",  "RstExGet",    "RstExSet",     "RstExAuto",
-    "OvlCtrl",     "RedrawAll",  "ForceNoDraw", "PartsBuilt", "MovieS",      "VoiceInit",    "VoiceChrSet",
+    "MovieS", "VoiceInit", "VoiceChrSet",
     "VoiceChrGet", "SysVoice",   "GameEnd",     "MsgBox",     "WinMenu",     "CfgCtrl",      "ExCmdCtrl",
     "IFileChk",    "ISave",      "ILoad",       "ILoadCall",  "ILoadReg",    "IHistReset",   "IHistCntGet",
     "IHistGet",    "IMsgDisp",   "IHistRewind", "IHistChk",   "IPageStart",  "IPageEnd",     "ISelStart",
@@ -27,7 +23,7 @@ const char* const kNotBuilt[] = {
     "SetMenu",     "Menu",       "MenuCSet",    "MenuCReset", "MenuStsGet",  "MenuStsSet",   "SetMenuRect",
     "SMenuInit",   "SetSMenu",   "SMenu",       "SMenuCSet",  "SMenuCReset", "SMenuStsGet",  "SMenuStsSet",
     "SEKWaitSet",  "ChipMode",   "ChipAlloc",   "ChipPrm",    "ChipDel",     "ChipUpdate",   "MWBTSet",
-    "MWBTUpdate",  "ScrSnap",    "ColFilter",   "GetAppInfo", "SetAppInfo",  "MenuCtrl",     "IMMCtrl",
+    "MWBTUpdate", "GetAppInfo", "SetAppInfo", "MenuCtrl", "IMMCtrl",
     "EvtCtrl",     "FreeDBCtrl", "SLGPrmCtrl",
 };
 
