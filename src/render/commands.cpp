@@ -7,6 +7,7 @@
 #include "render/cell_commands.h"
 #include "render/effect_commands.h"
 #include "render/surface_commands.h"
+#include "render/raster_tables.h"
 #include "render/table_commands.h"
 
 namespace {
@@ -63,6 +64,10 @@ const CommandBinding kCommands[] = {
     {"LTblFree", TBLcmdRelease},
     {"PDiv16Free", TBLcmdRelease},
     {"RstExFree", TBLcmdRelease},
+    {"RstExAlloc", TBLcmdRstExAlloc},
+    {"RstExGet", TBLcmdRstExGet},
+    {"RstExSet", TBLcmdRstExSet},
+    {"RstExAuto", TBLcmdRstExAuto},
 };
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include "render/kernels/displace.h"
 #include "render/kernels/kernels.h"
 #include "render/kernels/line_effects.h"
+#include "render/kernels/line_shift.h"
 #include "render/kernels/mask_blit.h"
 #include "render/kernels/mosaic.h"
+#include "render/kernels/number.h"
 #include "render/kernels/palette.h"
 #include "render/kernels/rotated_quad.h"
 #include "render/kernels/wave.h"
@@ -149,6 +151,8 @@ TEST(KernelTable, EntriesAndActivePointer) {
     if (i == 50) want = BLTdrawDisplaced;
     if (i == 66) want = BLTdrawMaskWindow;
     if (i == 67) want = BLTdrawMaskOffset;
+    if (i == 54) want = BLTdrawLineShift;
+    if (i == 61) want = BLTdrawNumber;
     EXPECT_EQ(KernelTable[i], want) << i;
   }
   Kernels.reset();

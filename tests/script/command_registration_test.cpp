@@ -19,7 +19,7 @@ const char* const kNotBuilt[] = {
     "DispOff",     "ScreenPos",  "ScreenClip",  "MChkChr",    "RedrawWait",  "AxisMapCtrl",  "PrmMapCtrl",
     "LTblAlloc",
     "LTblLoad",    "LTblSet",     "LTblSet2",   "PDiv16Alloc", "PDiv16Get",
-    "PDiv16Set",   "PDiv16Auto", "RstExAlloc",  "RstExGet",    "RstExSet",     "RstExAuto",
+    "PDiv16Set",   "PDiv16Auto",
     "OvlCtrl",     "RedrawAll",  "ForceNoDraw", "PartsBuilt", "MovieS",      "VoiceInit",    "VoiceChrSet",
     "VoiceChrGet", "SysVoice",   "GameEnd",     "MsgBox",     "WinMenu",     "CfgCtrl",      "ExCmdCtrl",
     "IFileChk",    "ISave",      "ILoad",       "ILoadCall",  "ILoadReg",    "IHistReset",   "IHistCntGet",
