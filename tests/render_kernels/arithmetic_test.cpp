@@ -2,6 +2,7 @@
 // against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include "render/kernels/blur.h"
 #include "render/kernels/displace.h"
 #include "render/kernels/kernels.h"
 #include "render/kernels/line_effects.h"
@@ -153,6 +154,7 @@ TEST(KernelTable, EntriesAndActivePointer) {
     if (i == 67) want = BLTdrawMaskOffset;
     if (i == 54) want = BLTdrawLineShift;
     if (i == 61) want = BLTdrawNumber;
+    if (i == 55) want = BLTdrawBlurred;
     EXPECT_EQ(KernelTable[i], want) << i;
   }
   Kernels.reset();

@@ -5,6 +5,7 @@
 
 #include "render/kernels/blend_pixel.h"
 #include "render/kernels/blit_rows.h"
+#include "render/kernels/blur.h"
 #include "render/kernels/displace.h"
 #include "render/kernels/line_effects.h"
 #include "render/kernels/line_shift.h"
@@ -47,7 +48,7 @@ const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
     BLTdrawMosaic,  // 52 mosaic
     BLTdrawPlain,  // 53 mesh warp
     BLTdrawLineShift,  // 54 line shift
-    BLTdrawPlain,  // 55 blur
+    BLTdrawBlurred,  // 55 blur
     BLTdrawPlain,  // 56
     BLTdrawPlain,  // 57
     BLTdrawPlain,  // 58

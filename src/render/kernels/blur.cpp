@@ -1,0 +1,190 @@
+// Blur kernel. The passes keep four accumulators a pixel (B, G, R, A, scaled by 2048) in 32-bit
+// integers; the packed path runs the four channels of a pixel side by side.
+#include "render/kernels/blur.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "render/kernels/blend_pixel.h"
+#include "render/kernels/blit_clip.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+#define TARVOSE_BLUR_SSE2 1
+#endif
+
+namespace {
+
+struct Pass {
+  int32_t s = 0;  // strength, 1..2047
+  int32_t e = 0;  // pixels read ahead; 0 for a single pass
+};
+
+// The plain loops: one channel at a time.
+struct PlainFilter {
+  // acc = ((s x acc) >> 11) + (2048 - s) x v on each channel, from px[first] on, stepping by dir;
+  // the pass reads e ahead of the column it writes and repeats the row's end for the last e.
+  static void run(const uint32_t* px, int32_t W, const Pass& p, int32_t dir, int32_t* out) {
+    const int32_t w = 2048 - p.s;
+    const int32_t start = dir > 0 ? 0 : W - 1, end = dir > 0 ? W - 1 : 0;
+    int32_t acc[4];
+    for (int ch = 0; ch < 4; ++ch) acc[ch] = blt::channel(px[start], ch) << 11;
+    for (int32_t k = 0; k < W; ++k) {
+      const int32_t c = start + dir * k;
+      const uint32_t v = k < W - p.e ? px[c + dir * p.e] : px[end];
+      for (int ch = 0; ch < 4; ++ch) {
+        acc[ch] = ((p.s * acc[ch]) >> 11) + w * blt::channel(v, ch);
+        out[c * 4 + ch] = acc[ch];
+      }
+    }
+  }
+  // The filtered row as pixels: (fwd + bwd) >> 12 from two passes, acc >> 11 from one.
+  static void output(const int32_t* fwd, const int32_t* bwd, int32_t W, bool opaqueAlpha, uint32_t* row) {
+    for (int32_t c = 0; c < W; ++c) {
+      int32_t v[4];
+      for (int ch = 0; ch < 4; ++ch) v[ch] = bwd ? (fwd[c * 4 + ch] + bwd[c * 4 + ch]) >> 12 : fwd[c * 4 + ch] >> 11;
+      if (opaqueAlpha) v[3] = 255;
+      row[c] = blt::pack(v);
+    }
+  }
+};
+
+#if TARVOSE_BLUR_SSE2
+// The same arithmetic with a pixel's four channels in one register. s x acc does not fit 16 bits,
+// so it is taken apart: (s x acc) >> 11 = s x (acc >> 11) + ((s x (acc & 2047)) >> 11), each
+// product a 16-bit one.
+struct PackedFilter {
+  static __m128i widen(uint32_t p) {
+    const __m128i z = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(p)), z), z);
+  }
+  static void run(const uint32_t* px, int32_t W, const Pass& p, int32_t dir, int32_t* out) {
+    const __m128i s = _mm_set1_epi32(p.s), w = _mm_set1_epi32(2048 - p.s), low = _mm_set1_epi32(2047);
+    const int32_t start = dir > 0 ? 0 : W - 1, end = dir > 0 ? W - 1 : 0;
+    __m128i acc = _mm_slli_epi32(widen(px[start]), 11);
+    auto step = [&](uint32_t v, int32_t c) {
+      const __m128i hi = _mm_madd_epi16(_mm_srli_epi32(acc, 11), s);
+      const __m128i lo = _mm_srli_epi32(_mm_madd_epi16(_mm_and_si128(acc, low), s), 11);
+      acc = _mm_add_epi32(_mm_add_epi32(hi, lo), _mm_madd_epi16(widen(v), w));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c * 4), acc);
+    };
+    const int32_t ahead = W - p.e;
+    int32_t k = 0;
+    for (; k < ahead; ++k) step(px[start + dir * (k + p.e)], start + dir * k);
+    for (; k < W; ++k) step(px[end], start + dir * k);
+  }
+  static void output(const int32_t* fwd, const int32_t* bwd, int32_t W, bool opaqueAlpha, uint32_t* row) {
+    const __m128i alpha = _mm_set_epi32(255, 0, 0, 0), keep = _mm_set_epi32(0, -1, -1, -1);
+    for (int32_t c = 0; c < W; ++c) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fwd + c * 4));
+      if (bwd) {
+        v = _mm_srli_epi32(_mm_add_epi32(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bwd + c * 4))), 12);
+      } else {
+        v = _mm_srli_epi32(v, 11);
+      }
+      if (opaqueAlpha) v = _mm_or_si128(_mm_and_si128(v, keep), alpha);
+      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+      row[c] = uint32_t(_mm_cvtsi128_si32(bytes));
+    }
+  }
+};
+#endif
+
+// The blend of a filtered pixel: its (toned) alpha times the cell's weighs it.
+template <int Blend, bool Toned>
+void blendRow(uint32_t* d, const uint32_t* out, int32_t n, const BlitState& st) {
+  for (int32_t i = 0; i < n; ++i) {
+    // The tone sums saturate to 0..255, as every kernel's tone does.
+    const uint32_t t = Toned ? blt::tone(out[i], st) : out[i];
+    const int32_t q = (blt::channel(t, 3) * (st.alpha + 1)) >> 8;
+    d[i] = blt::mixByFactor<Blend>(t, d[i], q);
+  }
+}
+
+using BlendRow = void (*)(uint32_t*, const uint32_t*, int32_t, const BlitState&);
+
+template <bool Toned>
+BlendRow blendFor(int32_t blend) {
+  if (blend == BLEND_ADD) return blendRow<BLEND_ADD, Toned>;
+  if (blend == BLEND_SUB) return blendRow<BLEND_SUB, Toned>;
+  return blendRow<BLEND_ALPHA, Toned>;  // the opaque blend weighs the same way, its alpha 255
+}
+
+template <class Filter>
+void blurRows(const BlitSurface& src, const Rect& s, const BlitSurface& dst, const Rect& d, int32_t p2, int32_t p3,
+              const BlitState& st, int32_t* fwd, int32_t* bwd, uint32_t* row) {
+  const int32_t W = s.right - s.left, H = s.bottom - s.top;
+  const int32_t* extents = BLTblurExtents();
+  const bool both = p2 > 0 && p3 > 0;
+  auto pass = [&](int32_t strength) {
+    Pass p;
+    p.s = strength < BLUR_STRENGTH_MAX ? strength : BLUR_STRENGTH_MAX;
+    p.e = both ? extents[p.s] : 0;
+    if (p.e > W - 1) p.e = W - 1;
+    return p;
+  };
+  const Pass forward = pass(p2), backward = pass(p3);
+  const BlendRow blend = st.tone < 255 ? blendFor<true>(st.blend) : blendFor<false>(st.blend);
+  for (int32_t y = 0; y < H; ++y) {
+    const uint32_t* px = reinterpret_cast<const uint32_t*>(src.pixels + int64_t(s.top + y) * src.pitch) + s.left;
+    if (p2 > 0) Filter::run(px, W, forward, 1, fwd);
+    if (p3 > 0) Filter::run(px, W, backward, -1, bwd);
+    Filter::output(p2 > 0 ? fwd : bwd, both ? bwd : nullptr, W, !st.srcAlpha, row);
+    blend(reinterpret_cast<uint32_t*>(dst.pixels + int64_t(d.top + y) * dst.pitch) + d.left, row, W, st);
+  }
+}
+
+}  // namespace
+
+const int32_t* BLTblurExtents() {
+  static const struct Table {
+    int32_t e[BLUR_EXTENTS];
+    Table() {
+      e[0] = 0;
+      for (int32_t i = 1; i < BLUR_EXTENTS; ++i)
+        e[i] = int32_t(std::floor(std::floor(std::log(2.0 / 3.0) / std::log(i / 2048.0)) / 2.0));
+    }
+  } table;
+  return table.e;
+}
+
+BlitResult BLTdrawBlurred(const BlitRequest& rq) {
+  static const int32_t kNone[18] = {};
+  const int32_t* p = rq.effectParams ? rq.effectParams : kNone;
+  const int32_t p2 = p[1], p3 = p[2];
+  if (p2 <= 0 && p3 <= 0) {
+    BlitRequest plain = rq;
+    plain.colourKey = COLORKEY_NONE;
+    return BLTdrawPlain(plain);
+  }
+  BLTblurExtents();
+  BlitSurface src, dst;
+  if (!BLTsurfaceView(rq.srcSurface, src) || !BLTsurfaceView(rq.dstSurface, dst)) return 0;
+  Rect s, d;
+  const int32_t clipped = BLTclipOneToOne(rq, s, d, src, dst);
+  if (clipped != BLIT_CLIP_DRAW) return clipped == BLIT_CLIP_NO_SURFACE ? 0 : 1;
+
+  const BlitState st = BLTderiveState(Kernels.CurrentDrawCell, rq.toneOffset, COLORKEY_NONE);
+  const int32_t W = s.right - s.left;
+  int32_t* fwd = static_cast<int32_t*>(std::calloc(size_t(W) * 4, sizeof(int32_t)));
+  if (!fwd) return 0;
+  int32_t* bwd = static_cast<int32_t*>(std::calloc(size_t(W) * 4, sizeof(int32_t)));
+  uint32_t* row = static_cast<uint32_t*>(std::calloc(size_t(W), sizeof(uint32_t)));
+  if (!bwd || !row) {
+    std::free(row);
+    std::free(bwd);
+    std::free(fwd);
+    return 0;
+  }
+#if TARVOSE_BLUR_SSE2
+  if (Kernels.Path != BLT_PATH_SCALAR)
+    blurRows<PackedFilter>(src, s, dst, d, p2, p3, st, fwd, bwd, row);
+  else
+#endif
+    blurRows<PlainFilter>(src, s, dst, d, p2, p3, st, fwd, bwd, row);
+  std::free(row);
+  std::free(bwd);
+  std::free(fwd);
+  return 1;
+}
