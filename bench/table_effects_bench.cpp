@@ -23,11 +23,13 @@ DrawCellView cellFor(bool srcAlpha) {
   return cell;
 }
 
-void runOverScreen(benchmark::State& state, BlitKernel kernel, const int32_t* params, bool srcAlpha) {
+void runOverScreen(benchmark::State& state, BlitKernel kernel, const int32_t* params, bool srcAlpha,
+                   int32_t path = BLTbestPath()) {
   static Buffers buffers;
   gBuf = &buffers;
   Kernels.reset();
   BLTsetSurfaceResolver(benchResolver);
+  Kernels.Path = path;
   DrawCellView cell = cellFor(srcAlpha);
   {
     const DrawCellScope drawing(cell);
@@ -56,16 +58,19 @@ void BM_LineShiftSourceAlpha(benchmark::State& s) { lineShift(s, true); }
 BENCHMARK(BM_LineShiftOpaque);
 BENCHMARK(BM_LineShiftSourceAlpha);
 
-void BM_BlurBothWays(benchmark::State& s) {
-  const int32_t params[18] = {0, 1900, 1500};
-  runOverScreen(s, BLTdrawBlurred, params, true);
+// The packed passes, and the plain per-channel loops they must match.
+void blur(benchmark::State& state, int32_t p2, int32_t p3, bool srcAlpha, int32_t path) {
+  const int32_t params[18] = {0, p2, p3};
+  runOverScreen(state, BLTdrawBlurred, params, srcAlpha, path);
 }
-void BM_BlurOneWay(benchmark::State& s) {
-  const int32_t params[18] = {0, 1500, 0};
-  runOverScreen(s, BLTdrawBlurred, params, false);
-}
+void BM_BlurBothWays(benchmark::State& s) { blur(s, 1900, 1500, true, BLTbestPath()); }
+void BM_BlurBothWays_Reference(benchmark::State& s) { blur(s, 1900, 1500, true, BLT_PATH_SCALAR); }
+void BM_BlurOneWay(benchmark::State& s) { blur(s, 1500, 0, false, BLTbestPath()); }
+void BM_BlurOneWay_Reference(benchmark::State& s) { blur(s, 1500, 0, false, BLT_PATH_SCALAR); }
 BENCHMARK(BM_BlurBothWays);
+BENCHMARK(BM_BlurBothWays_Reference);
 BENCHMARK(BM_BlurOneWay);
+BENCHMARK(BM_BlurOneWay_Reference);
 
 // Eight glyphs of 32 x 48 padded with zeros, beside one plain blit of 256 x 48.
 void BM_NumberEightGlyphs(benchmark::State& state) {

@@ -16,16 +16,49 @@
 
 namespace {
 
+constexpr int32_t PackedRowsMax = 4;
+
 struct Pass {
   int32_t s = 0;  // strength, 1..2047
   int32_t e = 0;  // pixels read ahead; 0 for a single pass
 };
 
-// The plain loops: one channel at a time.
+// The blend of a filtered pixel: its (toned) alpha times the cell's weighs it.
+template <int Blend, bool Toned>
+void blendRow(uint32_t* d, const uint32_t* out, int32_t n, const BlitState& st) {
+  for (int32_t i = 0; i < n; ++i) {
+    // The tone sums saturate to 0..255, as every kernel's tone does.
+    const uint32_t t = Toned ? blt::tone(out[i], st) : out[i];
+    const int32_t q = (blt::channel(t, 3) * (st.alpha + 1)) >> 8;
+    d[i] = blt::mixByFactor<Blend>(t, d[i], q);
+  }
+}
+
+using BlendRow = void (*)(uint32_t*, const uint32_t*, int32_t, const BlitState&);
+
+// The opaque blend weighs the same way as the alpha blend, its alpha being 255.
+template <template <int, bool> class Row, bool Toned>
+BlendRow blendOf(int32_t blend) {
+  if (blend == BLEND_ADD) return Row<BLEND_ADD, Toned>::run;
+  if (blend == BLEND_SUB) return Row<BLEND_SUB, Toned>::run;
+  return Row<BLEND_ALPHA, Toned>::run;
+}
+
+template <int Blend, bool Toned>
+struct PlainBlend {
+  static void run(uint32_t* d, const uint32_t* out, int32_t n, const BlitState& st) {
+    blendRow<Blend, Toned>(d, out, n, st);
+  }
+};
+
+// The plain loops: one row, one channel at a time.
 struct PlainFilter {
-  // acc = ((s x acc) >> 11) + (2048 - s) x v on each channel, from px[first] on, stepping by dir;
-  // the pass reads e ahead of the column it writes and repeats the row's end for the last e.
-  static void run(const uint32_t* px, int32_t W, const Pass& p, int32_t dir, int32_t* out) {
+  static constexpr int32_t kRows = 1;
+  // acc = ((s x acc) >> 11) + (2048 - s) x v on each channel, from the row's start on, stepping
+  // by dir; the pass reads e ahead of the column it writes and repeats the row's end for the
+  // last e columns.
+  static void run(const uint32_t* const* rows, int32_t, int32_t W, const Pass& p, int32_t dir, int32_t* out) {
+    const uint32_t* px = rows[0];
     const int32_t w = 2048 - p.s;
     const int32_t start = dir > 0 ? 0 : W - 1, end = dir > 0 ? W - 1 : 0;
     int32_t acc[4];
@@ -48,31 +81,45 @@ struct PlainFilter {
       row[c] = blt::pack(v);
     }
   }
+  static BlendRow blend(const BlitState& st) {
+    return st.tone < 255 ? blendOf<PlainBlend, true>(st.blend) : blendOf<PlainBlend, false>(st.blend);
+  }
 };
 
 #if TARVOSE_BLUR_SSE2
-// The same arithmetic with a pixel's four channels in one register. s x acc does not fit 16 bits,
-// so it is taken apart: (s x acc) >> 11 = s x (acc >> 11) + ((s x (acc & 2047)) >> 11), each
-// product a 16-bit one.
+// The same arithmetic with a pixel's four channels in one register, four rows side by side so
+// that their chains of steps overlap. s x acc does not fit 16 bits, so it is taken apart:
+// (s x acc) >> 11 = s x (acc >> 11) + ((s x (acc & 2047)) >> 11), each product a 16-bit one.
 struct PackedFilter {
+  static constexpr int32_t kRows = 4;
   static __m128i widen(uint32_t p) {
     const __m128i z = _mm_setzero_si128();
     return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(p)), z), z);
   }
-  static void run(const uint32_t* px, int32_t W, const Pass& p, int32_t dir, int32_t* out) {
+  template <int32_t R>
+  static void runRows(const uint32_t* const* px, int32_t W, const Pass& p, int32_t dir, int32_t* out) {
     const __m128i s = _mm_set1_epi32(p.s), w = _mm_set1_epi32(2048 - p.s), low = _mm_set1_epi32(2047);
     const int32_t start = dir > 0 ? 0 : W - 1, end = dir > 0 ? W - 1 : 0;
-    __m128i acc = _mm_slli_epi32(widen(px[start]), 11);
-    auto step = [&](uint32_t v, int32_t c) {
-      const __m128i hi = _mm_madd_epi16(_mm_srli_epi32(acc, 11), s);
-      const __m128i lo = _mm_srli_epi32(_mm_madd_epi16(_mm_and_si128(acc, low), s), 11);
-      acc = _mm_add_epi32(_mm_add_epi32(hi, lo), _mm_madd_epi16(widen(v), w));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c * 4), acc);
+    __m128i acc[R];
+    for (int32_t r = 0; r < R; ++r) acc[r] = _mm_slli_epi32(widen(px[r][start]), 11);
+    auto step = [&](int32_t from, int32_t c) {
+      for (int32_t r = 0; r < R; ++r) {
+        const __m128i hi = _mm_madd_epi16(_mm_srli_epi32(acc[r], 11), s);
+        const __m128i lo = _mm_srli_epi32(_mm_madd_epi16(_mm_and_si128(acc[r], low), s), 11);
+        acc[r] = _mm_add_epi32(_mm_add_epi32(hi, lo), _mm_madd_epi16(widen(px[r][from]), w));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (int64_t(r) * W + c) * 4), acc[r]);
+      }
     };
     const int32_t ahead = W - p.e;
     int32_t k = 0;
-    for (; k < ahead; ++k) step(px[start + dir * (k + p.e)], start + dir * k);
-    for (; k < W; ++k) step(px[end], start + dir * k);
+    for (; k < ahead; ++k) step(start + dir * (k + p.e), start + dir * k);
+    for (; k < W; ++k) step(end, start + dir * k);
+  }
+  static void run(const uint32_t* const* px, int32_t rows, int32_t W, const Pass& p, int32_t dir, int32_t* out) {
+    if (rows == 4) runRows<4>(px, W, p, dir, out);
+    else if (rows == 3) runRows<3>(px, W, p, dir, out);
+    else if (rows == 2) runRows<2>(px, W, p, dir, out);
+    else runRows<1>(px, W, p, dir, out);
   }
   static void output(const int32_t* fwd, const int32_t* bwd, int32_t W, bool opaqueAlpha, uint32_t* row) {
     const __m128i alpha = _mm_set_epi32(255, 0, 0, 0), keep = _mm_set_epi32(0, -1, -1, -1);
@@ -88,28 +135,49 @@ struct PackedFilter {
       row[c] = uint32_t(_mm_cvtsi128_si32(bytes));
     }
   }
+  static BlendRow blend(const BlitState& st) {
+    return st.tone < 255 ? blendOf<PackedBlend, true>(st.blend) : blendOf<PackedBlend, false>(st.blend);
+  }
+
+  // Two pixels a register in 16-bit lanes, with the plain loop's 7-bit weights.
+  template <int Blend, bool Toned>
+  struct PackedBlend {
+    static void run(uint32_t* d, const uint32_t* out, int32_t n, const BlitState& st) {
+      const __m128i z = _mm_setzero_si128();
+      const __m128i tone = _mm_set_epi16(128, short(st.t7), short(st.t7), short(st.t7), 128, short(st.t7),
+                                         short(st.t7), short(st.t7));
+      const __m128i offset = _mm_set_epi16(st.offset[3], st.offset[2], st.offset[1], st.offset[0], st.offset[3],
+                                           st.offset[2], st.offset[1], st.offset[0]);
+      const __m128i alpha1 = _mm_set1_epi16(short(st.alpha + 1)), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+      int32_t i = 0;
+      for (; i + 2 <= n; i += 2) {
+        __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + i)), z);
+        if (Toned) {
+          t = _mm_adds_epi16(_mm_srli_epi16(_mm_mullo_epi16(t, tone), 7), offset);
+          t = _mm_unpacklo_epi8(_mm_packus_epi16(t, t), z);
+        }
+        // q = (A x (alpha + 1)) >> 8, below 65536 and so exact in an unsigned 16-bit lane
+        __m128i q = _mm_srli_epi16(_mm_mullo_epi16(t, alpha1), 8);
+        q = _mm_shufflehi_epi16(_mm_shufflelo_epi16(q, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i w1 = _mm_srli_epi16(_mm_add_epi16(q, one), 1);
+        const __m128i sc = _mm_srli_epi16(_mm_mullo_epi16(t, w1), 7);
+        const __m128i dv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + i)), z);
+        __m128i r;
+        if (Blend == BLEND_ADD) {
+          r = _mm_add_epi16(dv, sc);
+        } else if (Blend == BLEND_SUB) {
+          r = _mm_sub_epi16(dv, sc);
+        } else {
+          const __m128i w2 = _mm_srli_epi16(_mm_add_epi16(_mm_sub_epi16(full, q), one), 1);
+          r = _mm_add_epi16(sc, _mm_srli_epi16(_mm_mullo_epi16(dv, w2), 7));
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(r, r));
+      }
+      blendRow<Blend, Toned>(d + i, out + i, n - i, st);
+    }
+  };
 };
 #endif
-
-// The blend of a filtered pixel: its (toned) alpha times the cell's weighs it.
-template <int Blend, bool Toned>
-void blendRow(uint32_t* d, const uint32_t* out, int32_t n, const BlitState& st) {
-  for (int32_t i = 0; i < n; ++i) {
-    // The tone sums saturate to 0..255, as every kernel's tone does.
-    const uint32_t t = Toned ? blt::tone(out[i], st) : out[i];
-    const int32_t q = (blt::channel(t, 3) * (st.alpha + 1)) >> 8;
-    d[i] = blt::mixByFactor<Blend>(t, d[i], q);
-  }
-}
-
-using BlendRow = void (*)(uint32_t*, const uint32_t*, int32_t, const BlitState&);
-
-template <bool Toned>
-BlendRow blendFor(int32_t blend) {
-  if (blend == BLEND_ADD) return blendRow<BLEND_ADD, Toned>;
-  if (blend == BLEND_SUB) return blendRow<BLEND_SUB, Toned>;
-  return blendRow<BLEND_ALPHA, Toned>;  // the opaque blend weighs the same way, its alpha 255
-}
 
 template <class Filter>
 void blurRows(const BlitSurface& src, const Rect& s, const BlitSurface& dst, const Rect& d, int32_t p2, int32_t p3,
@@ -125,13 +193,24 @@ void blurRows(const BlitSurface& src, const Rect& s, const BlitSurface& dst, con
     return p;
   };
   const Pass forward = pass(p2), backward = pass(p3);
-  const BlendRow blend = st.tone < 255 ? blendFor<true>(st.blend) : blendFor<false>(st.blend);
-  for (int32_t y = 0; y < H; ++y) {
-    const uint32_t* px = reinterpret_cast<const uint32_t*>(src.pixels + int64_t(s.top + y) * src.pitch) + s.left;
-    if (p2 > 0) Filter::run(px, W, forward, 1, fwd);
-    if (p3 > 0) Filter::run(px, W, backward, -1, bwd);
-    Filter::output(p2 > 0 ? fwd : bwd, both ? bwd : nullptr, W, !st.srcAlpha, row);
-    blend(reinterpret_cast<uint32_t*>(dst.pixels + int64_t(d.top + y) * dst.pitch) + d.left, row, W, st);
+  const BlendRow blend = Filter::blend(st);
+  // Rows go in groups: every row of a group is read before any of it is written, so a draw
+  // within one surface reads rows as the one-row loop does only where rows do not overlap;
+  // such draws run one row at a time.
+  const bool sameRows = src.pixels == dst.pixels;
+  const int32_t group = sameRows ? 1 : Filter::kRows;
+  for (int32_t y = 0; y < H; y += group) {
+    const int32_t rows = H - y < group ? H - y : group;
+    const uint32_t* px[PackedRowsMax];
+    for (int32_t r = 0; r < rows; ++r)
+      px[r] = reinterpret_cast<const uint32_t*>(src.pixels + int64_t(s.top + y + r) * src.pitch) + s.left;
+    if (p2 > 0) Filter::run(px, rows, W, forward, 1, fwd);
+    if (p3 > 0) Filter::run(px, rows, W, backward, -1, bwd);
+    for (int32_t r = 0; r < rows; ++r) {
+      const int64_t at = int64_t(r) * W * 4;
+      Filter::output(p2 > 0 ? fwd + at : bwd + at, both ? bwd + at : nullptr, W, !st.srcAlpha, row);
+      blend(reinterpret_cast<uint32_t*>(dst.pixels + int64_t(d.top + y + r) * dst.pitch) + d.left, row, W, st);
+    }
   }
 }
 
@@ -167,9 +246,10 @@ BlitResult BLTdrawBlurred(const BlitRequest& rq) {
 
   const BlitState st = BLTderiveState(Kernels.CurrentDrawCell, rq.toneOffset, COLORKEY_NONE);
   const int32_t W = s.right - s.left;
-  int32_t* fwd = static_cast<int32_t*>(std::calloc(size_t(W) * 4, sizeof(int32_t)));
+  const size_t accumulators = size_t(W) * 4 * PackedRowsMax;
+  int32_t* fwd = static_cast<int32_t*>(std::calloc(accumulators, sizeof(int32_t)));
   if (!fwd) return 0;
-  int32_t* bwd = static_cast<int32_t*>(std::calloc(size_t(W) * 4, sizeof(int32_t)));
+  int32_t* bwd = static_cast<int32_t*>(std::calloc(accumulators, sizeof(int32_t)));
   uint32_t* row = static_cast<uint32_t*>(std::calloc(size_t(W), sizeof(uint32_t)));
   if (!bwd || !row) {
     std::free(row);
