@@ -71,14 +71,15 @@ int count(const Frame& f, int x0, int x1, int y0, int y1, const uint8_t (&rgb)[3
 }
 
 // The effect cells, which change on every tick: the waving flag, the night sky wiped in, the
-// turning tile, the rings coloured through a palette and the band of the thick lines.
+// turning tile, the rings coloured through a palette, the band of the thick lines, the bars
+// waving through a raster table and the blurred tile.
 struct Area {
   int x0, x1, y0, y1;
   bool holds(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 constexpr Area kFlag{32, 176, 184, 280}, kNight{192, 320, 184, 280}, kTile{550, 692, 174, 318},
-    kRings{700, 780, 204, 284}, kLines{60, 650, 396, 470};
-constexpr Area kEffects[] = {kFlag, kNight, kTile, kRings, kLines};
+    kRings{700, 780, 204, 284}, kLines{60, 650, 396, 470}, kRaster{632, 786, 318, 366}, kBlur{668, 748, 380, 460};
+constexpr Area kEffects[] = {kFlag, kNight, kTile, kRings, kLines, kRaster, kBlur};
 
 bool inEffects(int x, int y) {
   for (const Area& a : kEffects)
@@ -200,6 +201,44 @@ TEST(SampleGame, ShowsItsEffectsMoving) {
   for (int y = 396; y < 470; ++y)
     for (int x = 60; x < 140; ++x) handMoved += !sameRgb(early, late, x, y);
   EXPECT_GT(handMoved, 60);
+}
+
+// The bars (black, blue, green, cyan, 32 pixels each from x 644) wave row by row where their
+// raster lines are keyed 1 (rows 0..7, 16..23, 32..39) and stand still where keyed -1; the
+// tile's red and yellow halves (from x 668 and 708) run into each other.
+TEST(SampleGame, WavesBarsThroughARasterTableAndBlursATile) {
+  TestFolder folder("sample-rasters");
+  Frame f;
+  ASSERT_TRUE(frameAt(100, folder.path() / "f.png", f));
+  constexpr uint8_t kBlue[3] = {0, 0, 255}, kBlack[3] = {0, 0, 0};
+  auto blueStart = [&f, &kBlue](int y) {
+    for (int x = kRaster.x0; x < kRaster.x1; ++x)
+      if (std::memcmp(f.at(x, y), kBlue, 3) == 0) return x;
+    return -1;
+  };
+  for (int y = 326; y < 334; ++y) {
+    EXPECT_EQ(blueStart(y), 676) << y;
+    EXPECT_EQ(std::memcmp(f.at(644, y), kBlack, 3), 0) << y;
+  }
+  int least = 800, most = -1;
+  for (int y = 318; y < 326; ++y) {
+    const int x = blueStart(y);
+    EXPECT_GE(x, 676 - 12) << y;
+    EXPECT_LE(x, 676 + 12) << y;
+    least = std::min(least, x);
+    most = std::max(most, x);
+  }
+  EXPECT_GE(most - least, 3);
+
+  std::vector<uint32_t> colours;
+  for (int x = kBlur.x0; x < kBlur.x1; ++x) {
+    const uint8_t* p = f.at(x, 400);
+    colours.push_back(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+  }
+  EXPECT_GT(f.at(670, 400)[0], 200);
+  EXPECT_GT(f.at(745, 400)[1], 150);
+  std::sort(colours.begin(), colours.end());
+  EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 8);
 }
 
 // The disc follows the mouse; the decide key switches the engine cursor from the arrow to the
