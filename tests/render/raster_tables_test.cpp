@@ -202,6 +202,21 @@ TEST_F(RasterTables, BandsAreWholeSinePeriods) {
   EXPECT_EQ(column(1, RASTER_SHIFT_X, 6, 11), (std::vector<int32_t>{0, 0, 58, 0, 0}));
 }
 
+TEST_F(RasterTables, BandsOfNoWidthAndWrappingSumsAreHarmless) {
+  table(0, 8);
+  for (int32_t j = 0; j < 8; ++j) TBLsetRasterField(0, j, RASTER_KEY, 3);
+  Math.RandState = 99;
+  // Widths 0 and -4 (c = d, so no random width is added): a band of no lines divides by nothing.
+  ASSERT_TRUE(TBLautoRaster(0, RST_BANDS << 16, 0, 8, 50, 50, 0, 0, 5, 0));
+  ASSERT_TRUE(TBLautoRaster(0, RST_BANDS << 16, 0, 8, 50, 50, -4, -4, 5, 0));
+  EXPECT_EQ(column(0, RASTER_KEY, 0, 8), std::vector<int32_t>(8, 3));
+  // A ramp whose sum passes 32 bits wraps as 32-bit arithmetic does: 3 x 0x40000001 is
+  // 0xC0000003, -1073741821 signed, / 3 = -357913940, whose low 16 bits are 0xAAAC (-21844);
+  // worked exactly the line would keep 0x40000001's low bits, 1.
+  ASSERT_TRUE(TBLautoRaster(0, RST_RAMP, 0, 3, 0x40000001, 0x40000001, 0, 0, 0, 0));
+  EXPECT_EQ(column(0, RASTER_SHIFT_X, 0, 4), (std::vector<int32_t>{-21844, -21844, -21844, 0}));
+}
+
 TEST_F(RasterTables, ChecksRefuseWhatLiesOutside) {
   table(0, 4);
   TBLsetRasterField(0, 3, RASTER_KEY, 42);
