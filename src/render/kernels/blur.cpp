@@ -81,6 +81,13 @@ struct PlainFilter {
       row[c] = blt::pack(v);
     }
   }
+  // One row (rows is 1): its passes, then its pixels into out.
+  static void filterRows(const uint32_t* const* px, int32_t, int32_t W, const Pass* forward, const Pass* backward,
+                         bool opaqueAlpha, int32_t* fwd, int32_t* bwd, uint32_t* out) {
+    if (forward) run(px, 1, W, *forward, 1, fwd);
+    if (backward) run(px, 1, W, *backward, -1, bwd);
+    output(forward ? fwd : bwd, forward && backward ? bwd : nullptr, W, opaqueAlpha, out);
+  }
   static BlendRow blend(const BlitState& st) {
     return st.tone < 255 ? blendOf<PlainBlend, true>(st.blend) : blendOf<PlainBlend, false>(st.blend);
   }
@@ -96,9 +103,16 @@ struct PackedFilter {
     const __m128i z = _mm_setzero_si128();
     return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(p)), z), z);
   }
-  template <int32_t R>
-  static void runRows(const uint32_t* const* px, int32_t W, const Pass& p, int32_t dir, int32_t* out) {
+  // What a pass does with each accumulator: keeps it for the other pass, or turns it into the
+  // pixel, alone (>> 11) or with the kept one (the sum >> 12).
+  enum Emit { KEEP, PIXEL, PIXEL_OF_SUM };
+
+  template <int32_t R, Emit E>
+  static void runRows(const uint32_t* const* px, int32_t W, const Pass& p, int32_t dir, bool opaqueAlpha,
+                      int32_t* kept, uint32_t* out) {
     const __m128i s = _mm_set1_epi32(p.s), w = _mm_set1_epi32(2048 - p.s), low = _mm_set1_epi32(2047);
+    const __m128i alpha = _mm_set_epi32(opaqueAlpha ? 255 : 0, 0, 0, 0);
+    const __m128i keep = _mm_set_epi32(opaqueAlpha ? 0 : -1, -1, -1, -1);
     const int32_t start = dir > 0 ? 0 : W - 1, end = dir > 0 ? W - 1 : 0;
     __m128i acc[R];
     for (int32_t r = 0; r < R; ++r) acc[r] = _mm_slli_epi32(widen(px[r][start]), 11);
@@ -107,7 +121,19 @@ struct PackedFilter {
         const __m128i hi = _mm_madd_epi16(_mm_srli_epi32(acc[r], 11), s);
         const __m128i lo = _mm_srli_epi32(_mm_madd_epi16(_mm_and_si128(acc[r], low), s), 11);
         acc[r] = _mm_add_epi32(_mm_add_epi32(hi, lo), _mm_madd_epi16(widen(px[r][from]), w));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (int64_t(r) * W + c) * 4), acc[r]);
+        const int64_t at = int64_t(r) * W + c;
+        if (E == KEEP) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + at * 4), acc[r]);
+          continue;
+        }
+        __m128i v;
+        if (E == PIXEL_OF_SUM)
+          v = _mm_srli_epi32(_mm_add_epi32(acc[r], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + at * 4))),
+                             12);
+        else
+          v = _mm_srli_epi32(acc[r], 11);
+        v = _mm_or_si128(_mm_and_si128(v, keep), alpha);
+        out[at] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, v), v)));
       }
     };
     const int32_t ahead = W - p.e;
@@ -115,24 +141,25 @@ struct PackedFilter {
     for (; k < ahead; ++k) step(start + dir * (k + p.e), start + dir * k);
     for (; k < W; ++k) step(end, start + dir * k);
   }
-  static void run(const uint32_t* const* px, int32_t rows, int32_t W, const Pass& p, int32_t dir, int32_t* out) {
-    if (rows == 4) runRows<4>(px, W, p, dir, out);
-    else if (rows == 3) runRows<3>(px, W, p, dir, out);
-    else if (rows == 2) runRows<2>(px, W, p, dir, out);
-    else runRows<1>(px, W, p, dir, out);
+  template <Emit E>
+  static void run(const uint32_t* const* px, int32_t rows, int32_t W, const Pass& p, int32_t dir, bool opaqueAlpha,
+                  int32_t* kept, uint32_t* out) {
+    if (rows == 4) runRows<4, E>(px, W, p, dir, opaqueAlpha, kept, out);
+    else if (rows == 3) runRows<3, E>(px, W, p, dir, opaqueAlpha, kept, out);
+    else if (rows == 2) runRows<2, E>(px, W, p, dir, opaqueAlpha, kept, out);
+    else runRows<1, E>(px, W, p, dir, opaqueAlpha, kept, out);
   }
-  static void output(const int32_t* fwd, const int32_t* bwd, int32_t W, bool opaqueAlpha, uint32_t* row) {
-    const __m128i alpha = _mm_set_epi32(255, 0, 0, 0), keep = _mm_set_epi32(0, -1, -1, -1);
-    for (int32_t c = 0; c < W; ++c) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fwd + c * 4));
-      if (bwd) {
-        v = _mm_srli_epi32(_mm_add_epi32(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bwd + c * 4))), 12);
-      } else {
-        v = _mm_srli_epi32(v, 11);
-      }
-      if (opaqueAlpha) v = _mm_or_si128(_mm_and_si128(v, keep), alpha);
-      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
-      row[c] = uint32_t(_mm_cvtsi128_si32(bytes));
+  // Up to four rows: with both passes the forward one keeps its accumulators and the backward
+  // one turns each column into its pixel as it goes; a lone pass gives the pixels at once.
+  static void filterRows(const uint32_t* const* px, int32_t rows, int32_t W, const Pass* forward,
+                         const Pass* backward, bool opaqueAlpha, int32_t* fwd, int32_t*, uint32_t* out) {
+    if (forward && backward) {
+      run<KEEP>(px, rows, W, *forward, 1, opaqueAlpha, fwd, out);
+      run<PIXEL_OF_SUM>(px, rows, W, *backward, -1, opaqueAlpha, fwd, out);
+    } else if (forward) {
+      run<PIXEL>(px, rows, W, *forward, 1, opaqueAlpha, fwd, out);
+    } else {
+      run<PIXEL>(px, rows, W, *backward, -1, opaqueAlpha, fwd, out);
     }
   }
   static BlendRow blend(const BlitState& st) {
@@ -181,7 +208,7 @@ struct PackedFilter {
 
 template <class Filter>
 void blurRows(const BlitSurface& src, const Rect& s, const BlitSurface& dst, const Rect& d, int32_t p2, int32_t p3,
-              const BlitState& st, int32_t* fwd, int32_t* bwd, uint32_t* row) {
+              const BlitState& st, int32_t* fwd, int32_t* bwd, uint32_t* out) {
   const int32_t W = s.right - s.left, H = s.bottom - s.top;
   const int32_t* extents = BLTblurExtents();
   const bool both = p2 > 0 && p3 > 0;
@@ -204,13 +231,11 @@ void blurRows(const BlitSurface& src, const Rect& s, const BlitSurface& dst, con
     const uint32_t* px[PackedRowsMax];
     for (int32_t r = 0; r < rows; ++r)
       px[r] = reinterpret_cast<const uint32_t*>(src.pixels + int64_t(s.top + y + r) * src.pitch) + s.left;
-    if (p2 > 0) Filter::run(px, rows, W, forward, 1, fwd);
-    if (p3 > 0) Filter::run(px, rows, W, backward, -1, bwd);
-    for (int32_t r = 0; r < rows; ++r) {
-      const int64_t at = int64_t(r) * W * 4;
-      Filter::output(p2 > 0 ? fwd + at : bwd + at, both ? bwd + at : nullptr, W, !st.srcAlpha, row);
-      blend(reinterpret_cast<uint32_t*>(dst.pixels + int64_t(d.top + y + r) * dst.pitch) + d.left, row, W, st);
-    }
+    Filter::filterRows(px, rows, W, p2 > 0 ? &forward : nullptr, p3 > 0 ? &backward : nullptr, !st.srcAlpha, fwd,
+                       bwd, out);
+    for (int32_t r = 0; r < rows; ++r)
+      blend(reinterpret_cast<uint32_t*>(dst.pixels + int64_t(d.top + y + r) * dst.pitch) + d.left,
+            out + int64_t(r) * W, W, st);
   }
 }
 
@@ -250,7 +275,7 @@ BlitResult BLTdrawBlurred(const BlitRequest& rq) {
   int32_t* fwd = static_cast<int32_t*>(std::calloc(accumulators, sizeof(int32_t)));
   if (!fwd) return 0;
   int32_t* bwd = static_cast<int32_t*>(std::calloc(accumulators, sizeof(int32_t)));
-  uint32_t* row = static_cast<uint32_t*>(std::calloc(size_t(W), sizeof(uint32_t)));
+  uint32_t* row = static_cast<uint32_t*>(std::calloc(size_t(W) * PackedRowsMax, sizeof(uint32_t)));
   if (!bwd || !row) {
     std::free(row);
     std::free(bwd);
