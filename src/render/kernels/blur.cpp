@@ -1,10 +1,9 @@
 // Blur kernel. The passes keep four accumulators a pixel (B, G, R, A, scaled by 2048) in 32-bit
-// integers; the packed path runs the four channels of a pixel side by side.
+// integers; the packed path runs the four channels of a pixel side by side, four rows at once.
 #include "render/kernels/blur.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "render/kernels/blend_pixel.h"
 #include "render/kernels/blit_clip.h"
