@@ -15,6 +15,7 @@
 #include "render/line_tables.h"
 #include "render/mesh_tables.h"
 #include "render/surface_commands.h"
+#include "render/raster_tables.h"
 #include "render/table_commands.h"
 
 namespace {
@@ -81,6 +82,10 @@ const CommandBinding kCommands[] = {
     {"LTblFree", TBLcmdRelease},
     {"PDiv16Free", TBLcmdRelease},
     {"RstExFree", TBLcmdRelease},
+    {"RstExAlloc", TBLcmdRstExAlloc},
+    {"RstExGet", TBLcmdRstExGet},
+    {"RstExSet", TBLcmdRstExSet},
+    {"RstExAuto", TBLcmdRstExAuto},
 };
 
 // Cell threads, patterns, work values, the screen and the image utilities.

@@ -71,16 +71,17 @@ int count(const Frame& f, int x0, int x1, int y0, int y1, const uint8_t (&rgb)[3
 }
 
 // The effect cells, which change on every tick: the waving flag, the night sky wiped in, the
-// turning tile, the rings coloured through a palette, the band of the thick lines and the ripple;
-// and the box the star rolls in on its own thread.
+// turning tile, the rings coloured through a palette, the band of the thick lines, the ripple,
+// the bars waving through a raster table and the blurred tile; and the box the star rolls in on
+// its own thread.
 struct Area {
   int x0, x1, y0, y1;
   bool holds(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 constexpr Area kFlag{32, 176, 184, 280}, kNight{192, 320, 184, 280}, kTile{550, 692, 174, 318},
     kRings{700, 780, 204, 284}, kLines{60, 650, 396, 470}, kRipple{650, 778, 304, 400},
-    kStarBox{298, 438, 0, 70};
-constexpr Area kEffects[] = {kFlag, kNight, kTile, kRings, kLines, kRipple, kStarBox};
+    kStarBox{298, 438, 0, 70}, kRaster{646, 800, 4, 52}, kBlur{468, 548, 200, 280};
+constexpr Area kEffects[] = {kFlag, kNight, kTile, kRings, kLines, kRipple, kStarBox, kRaster, kBlur};
 
 bool inEffects(int x, int y) {
   for (const Area& a : kEffects)
@@ -219,6 +220,46 @@ TEST(SampleGame, ShowsItsEffectsMoving) {
     }
   EXPECT_GT(bent, 100);
   EXPECT_GT(ran, 100);
+}
+
+// The bars (black, blue, green, cyan, 32 pixels each) wave row by row where their
+// raster lines are keyed 1 (rows 0..7, 16..23, 32..39) and stand still where keyed -1; the
+// tile's red and yellow halves run into each other.
+TEST(SampleGame, WavesBarsThroughARasterTableAndBlursATile) {
+  TestFolder folder("sample-rasters");
+  Frame f;
+  ASSERT_TRUE(frameAt(100, folder.path() / "f.png", f));
+  // The bars cell stands 12 pixels in from the left of its area.
+  constexpr int X = kRaster.x0 + 12, Y = kRaster.y0;
+  constexpr uint8_t kBlue[3] = {0, 0, 255}, kBlack[3] = {0, 0, 0};
+  auto blueStart = [&f, &kBlue](int y) {
+    for (int x = kRaster.x0; x < kRaster.x1; ++x)
+      if (std::memcmp(f.at(x, y), kBlue, 3) == 0) return x;
+    return -1;
+  };
+  for (int y = Y + 8; y < Y + 16; ++y) {
+    EXPECT_EQ(blueStart(y), X + 32) << y;
+    EXPECT_EQ(std::memcmp(f.at(X, y), kBlack, 3), 0) << y;
+  }
+  int least = 800, most = -1;
+  for (int y = Y; y < Y + 8; ++y) {
+    const int x = blueStart(y);
+    EXPECT_GE(x, X + 32 - 12) << y;
+    EXPECT_LE(x, X + 32 + 12) << y;
+    least = std::min(least, x);
+    most = std::max(most, x);
+  }
+  EXPECT_GE(most - least, 3);
+
+  std::vector<uint32_t> colours;
+  for (int x = kBlur.x0; x < kBlur.x1; ++x) {
+    const uint8_t* p = f.at(x, kBlur.y0 + 20);
+    colours.push_back(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+  }
+  EXPECT_GT(f.at(kBlur.x0 + 2, kBlur.y0 + 20)[0], 200);
+  EXPECT_GT(f.at(kBlur.x0 + 77, kBlur.y0 + 20)[1], 150);
+  std::sort(colours.begin(), colours.end());
+  EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 8);
 }
 
 // The disc follows the mouse; the decide key switches the engine cursor from the arrow to the

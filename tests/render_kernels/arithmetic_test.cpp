@@ -2,12 +2,15 @@
 // against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include "render/kernels/blur.h"
 #include "render/kernels/displace.h"
 #include "render/kernels/kernels.h"
 #include "render/kernels/line_effects.h"
+#include "render/kernels/line_shift.h"
 #include "render/kernels/mask_blit.h"
 #include "render/kernels/mesh_warp.h"
 #include "render/kernels/mosaic.h"
+#include "render/kernels/number.h"
 #include "render/kernels/palette.h"
 #include "render/kernels/rotated_quad.h"
 #include "render/kernels/wave.h"
@@ -151,6 +154,9 @@ TEST(KernelTable, EntriesAndActivePointer) {
     if (i == 50) want = BLTdrawDisplaced;
     if (i == 66) want = BLTdrawMaskWindow;
     if (i == 67) want = BLTdrawMaskOffset;
+    if (i == 54) want = BLTdrawLineShift;
+    if (i == 61) want = BLTdrawNumber;
+    if (i == 55) want = BLTdrawBlurred;
     EXPECT_EQ(KernelTable[i], want) << i;
   }
   Kernels.reset();
