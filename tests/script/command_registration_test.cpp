@@ -20,7 +20,7 @@ const char* const kNotBuilt[] = {
     "LTblAlloc",
     "LTblLoad",    "LTblSet",     "LTblSet2",   "PDiv16Alloc", "PDiv16Get",
     "PDiv16Set",   "PDiv16Auto", "RstExAlloc",  "RstExGet",    "RstExSet",     "RstExAuto",
-    "OvlCtrl",     "RedrawAll",  "ForceNoDraw", "PartsBuilt", "MovieS",      "VoiceInit",    "VoiceChrSet",
+    "OvlCtrl",     "RedrawAll",  "ForceNoDraw", "PartsBuilt", "VoiceInit",    "VoiceChrSet",
     "VoiceChrGet", "SysVoice",   "GameEnd",     "MsgBox",     "WinMenu",     "CfgCtrl",      "ExCmdCtrl",
     "IFileChk",    "ISave",      "ILoad",       "ILoadCall",  "ILoadReg",    "IHistReset",   "IHistCntGet",
     "IHistGet",    "IMsgDisp",   "IHistRewind", "IHistChk",   "IPageStart",  "IPageEnd",     "ISelStart",
