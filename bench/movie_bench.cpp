@@ -21,8 +21,14 @@ namespace {
 
 constexpr int kFrames = 50;
 
+// The clip lives for the process and goes with it.
+struct Clip {
+  std::string path;
+  ~Clip() { std::remove(path.c_str()); }
+};
+
 const std::string& clipPath() {
-  static const std::string path = [] {
+  static const Clip clip{[] {
     const std::string p = "/tmp/movies-bench-" + std::to_string(getpid()) + ".mpg";
     MovieClipSpec spec;
     spec.width = 800;
@@ -31,15 +37,16 @@ const std::string& clipPath() {
     spec.toneHz = 0;
     if (!TOOLwriteMovieClip(p, spec)) std::fprintf(stderr, "movie bench: ffmpeg could not make the clip\n");
     return p;
-  }();
-  return path;
+  }()};
+  return clip.path;
 }
 
 // Seconds per picture of the whole clip through the movie layer: decode and BGRA at 800 x 600.
+// Both passes are timed from the opened file on: opening and probing are once a movie.
 double movieLayerPass(std::vector<uint8_t>& out) {
-  const auto start = std::chrono::steady_clock::now();
   auto m = HostMovie::open(clipPath(), nullptr);
   if (!m) return 0;
+  const auto start = std::chrono::steady_clock::now();
   for (int k = 0; k < kFrames; ++k) {
     m->advance(k * 40, 0);
     m->picture(out.data(), 800 * 4, 800, 600);
@@ -50,7 +57,6 @@ double movieLayerPass(std::vector<uint8_t>& out) {
 
 // The yardstick: libavformat and libavcodec alone, pictures decoded and dropped.
 double decoderAlonePass() {
-  const auto start = std::chrono::steady_clock::now();
   AVFormatContext* fmt = nullptr;
   if (avformat_open_input(&fmt, clipPath().c_str(), av_find_input_format("mpeg"), nullptr) < 0) return 0;
   avformat_find_stream_info(fmt, nullptr);
@@ -63,6 +69,7 @@ double decoderAlonePass() {
   AVPacket* p = av_packet_alloc();
   AVFrame* f = av_frame_alloc();
   int pictures = 0;
+  const auto start = std::chrono::steady_clock::now();
   auto drain = [&] {
     while (avcodec_receive_frame(c, f) == 0) ++pictures;
   };
@@ -72,12 +79,12 @@ double decoderAlonePass() {
   }
   avcodec_send_packet(c, nullptr);
   drain();
+  const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   av_frame_free(&f);
   av_packet_free(&p);
   avcodec_free_context(&c);
   avformat_close_input(&fmt);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-         (pictures ? pictures : 1);
+  return spent / (pictures ? pictures : 1);
 }
 
 void BM_MoviePicture800x600(benchmark::State& state) {

@@ -38,10 +38,10 @@ struct BufferFree {
 
 // The member's last extension, its dot included, if it is a short plain word; else ".tmp".
 std::string lastExtension(const char* name) {
-  const char* ext = FILfindExt(FILfindName(name));
-  if (!ext || *ext != '.') return ".tmp";
+  const char* ext = FILfindExt(name);  // after the last dot of the file part, or its end
+  if (!ext || !*ext || ext == name || ext[-1] != '.') return ".tmp";
   std::string out = ".";
-  for (const char* p = ext + 1; *p; ++p) {
+  for (const char* p = ext; *p; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
     if (!std::isalnum(c) || out.size() > 8) return ".tmp";
     out.push_back(static_cast<char>(c));

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstdlib>
 
 #include "host/clock.h"
 #include "platform/display/display.h"
@@ -12,7 +15,9 @@
 #include "sound/mixer.h"
 #include "sound/movie_request.h"
 #include "sound/sound.h"
+#include "platform_files/fixture.h"
 #include "support/diag_capture.h"
+#include "support/script_image.h"
 #include "support/test_folder.h"
 #include "tools/movie_writer.h"
 
@@ -179,6 +184,141 @@ TEST_F(MovieSlots, ALoadThatFailsIsReportedWithTheName) {
   EXPECT_NE(diag.lines[1].find("broken"), std::string::npos);
   EXPECT_EQ(MOVload(8, "music", 0, 0, 0, -1, -1, 1, 0), 0);
   EXPECT_EQ(MOVload(-1, "music", 0, 0, 0, -1, -1, 1, 0), 0);
+}
+
+// Archive members through their temporary copies, in a temporary folder of the test's own.
+class MovieCopies : public MovieSlots {
+ protected:
+  void SetUp() override {
+    MovieSlots::SetUp();
+    const char* old = std::getenv("TMPDIR");
+    oldTmp = old ? old : "";
+    hadTmp = old != nullptr;
+    std::filesystem::create_directories(game.path("tmp"));
+    setenv("TMPDIR", game.path("tmp").c_str(), 1);
+    game.write("KZR_AD1.fpk", buildFpk({{"inarc.mpg", TESTreadFile(game.path("clip.mpg"))}}, "Movie\\"));
+    ASSERT_GT(FPKopen("KZR_AD1.fpk", 0), 0);
+  }
+  void TearDown() override {
+    MOVshutdown();
+    if (hadTmp) setenv("TMPDIR", oldTmp.c_str(), 1);
+    else unsetenv("TMPDIR");
+  }
+  std::vector<std::string> copies() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(game.path("tmp"))) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string oldTmp;
+  bool hadTmp = false;
+};
+
+TEST_F(MovieCopies, EachCopyIsANewPrivateFileWithTheMembersExtensionGoneAtShutdown) {
+  // The member is found as "Movie\\inarc.MPG"; an existing name is never taken over.
+  game.writeText("tmp/KZR1.MPG", "someone else's");
+  ASSERT_EQ(MOVload(0, "inarc", 0, 0, 0, -1, -1, MOV_REQ_TEMPFILE | 1, 0), 1);
+  ASSERT_EQ(MOVload(1, "inarc", 0, 0, 0, -1, -1, MOV_REQ_TEMPFILE | 1, 0), 1);
+  EXPECT_EQ(MOVslot(0)->playing, 1);
+  EXPECT_EQ(MOVslot(1)->playing, 1);
+  EXPECT_EQ(copies(), (std::vector<std::string>{"KZR1.MPG", "KZR2.MPG", "KZR3.MPG"}));
+  struct stat st;
+  ASSERT_EQ(stat(game.path("tmp/KZR2.MPG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(MOVslot(0)->sourceFlags[0], MOV_SRC_TEMPFILE);
+  MOVshutdown();
+  EXPECT_EQ(copies(), (std::vector<std::string>{"KZR1.MPG"}));
+  EXPECT_EQ(TESTreadFile(game.path("tmp/KZR1.MPG")), bytesOf("someone else's"));
+}
+
+TEST_F(MovieCopies, APushedSlotKeepsItsCopyUntilTheLastOwnerLetsGo) {
+  MOVload(0, "inarc", 0, 0, 0, -1, -1, MOV_REQ_TEMPFILE | 1, 0);
+  ASSERT_EQ(copies().size(), 1u);
+  MOVpushState();
+  MOVrelease(0);  // the live slot goes; the pushed copy still owns the file
+  EXPECT_EQ(copies().size(), 1u);
+  MOVpopState();
+  EXPECT_EQ(MOVslot(0)->playing, 1);  // rebuilt from the copy
+  EXPECT_EQ(copies().size(), 1u);
+  MOVrelease(0);
+  EXPECT_TRUE(copies().empty());
+}
+
+TEST_F(MovieCopies, WithoutTheCopyAMemberIsNotPlayedAndSaysSo) {
+  DiagCapture diag;
+  for (int32_t flags : {1, MOV_REQ_MEMORY | 1}) {
+    EXPECT_EQ(MOVload(0, "inarc", 0, 0, 0, -1, -1, flags, 0), 1);
+    EXPECT_EQ(MOVslot(0)->playing, 0);
+  }
+  EXPECT_TRUE(copies().empty());
+  ASSERT_FALSE(diag.lines.empty());
+  EXPECT_NE(diag.lines[0].find("inarc"), std::string::npos);
+}
+
+// MovieS from a compiled script: each sub-command reaches its slot operation.
+class MovieCommand : public MovieSlots {
+ protected:
+  void SetUp() override {
+    MovieSlots::SetUp();
+    TESTstartScripts();
+  }
+  void run(std::initializer_list<ImageOperand> operands, bool replay = false) {
+    ImageWriter w;
+    w.stmt("MovieS", operands);
+    TESTrunMain(w, replay);
+  }
+};
+
+TEST_F(MovieCommand, SubCommandsReachTheSlots) {
+  run({Int(0), Int(2), Str("music"), Int(4), Int(10), Int(20), Int(-1), Int(-1), Int(1), Int(1)});
+  const MovieSlot* s = MOVslot(2);
+  EXPECT_EQ(s->playing, 1);
+  EXPECT_EQ(s->loop, 1);
+  EXPECT_EQ(s->id, 4);
+  EXPECT_EQ(s->x, 10);
+  run({Int(129), Int(2), Str(""), Int(300)});
+  EXPECT_EQ(REGget(300), 1);
+  run({Int(2), Int(2), Str(""), Int(6), Int(1), Int(2), Int(3), Int(4), Int(0)});
+  EXPECT_EQ(s->id, 6);
+  EXPECT_EQ(s->h, 4);
+  EXPECT_EQ(s->visible, 0);
+  run({Int(3), Int(2), Str(""), Int(0)});
+  EXPECT_EQ(s->loop, 0);
+  run({Int(4), Int(2), Str(""), Int(1)});
+  run({Int(130), Int(2), Str(""), Int(301)});
+  EXPECT_EQ(REGget(301), 1);
+  run({Int(1), Int(2), Str("")});
+  EXPECT_EQ(s->built, 0);
+  run({Int(128), Int(2), Str(""), Int(302)});
+  EXPECT_EQ(REGget(302), 0);
+  // 16 twice: the first builds unplayed, the second adds with alpha 1 / seventh; 32 plays.
+  run({Int(16), Int(3), Str("music"), Int(0), Int(0), Int(0), Int(160), Int(128), Int(1), Int(0)});
+  EXPECT_EQ(MOVslot(3)->built, 1);
+  EXPECT_EQ(MOVslot(3)->playing, 0);
+  run({Int(16), Int(3), Str("music"), Int(0), Int(80), Int(64), Int(80), Int(64), Int(0), Int(4)});
+  run({Int(16), Int(3), Str("music"), Int(0), Int(0), Int(0), Int(80), Int(64), Int(0), Int(0)});
+  ASSERT_EQ(MOVslot(3)->sourceCount, 3);
+  EXPECT_FLOAT_EQ(MOVslot(3)->alphas[1], 0.25f);
+  EXPECT_FLOAT_EQ(MOVslot(3)->alphas[2], 1.0f);  // a seventh number of 0 divides nothing
+  run({Int(32), Int(3), Str("")});
+  EXPECT_EQ(MOVslot(3)->playing, 1);
+  run({Int(1), Int(-1), Str("")});
+  EXPECT_EQ(MOVanyPlaying(), 0);
+}
+
+TEST_F(MovieCommand, OutOfRangeSlotsAndRegistersAndReplayChangeNothing) {
+  Registers.RegisterFile[10] = 77;
+  run({Int(0), Int(8), Str("music"), Int(0), Int(0), Int(0), Int(-1), Int(-1), Int(1), Int(0)});
+  run({Int(0), Int(-2), Str("music"), Int(0), Int(0), Int(0), Int(-1), Int(-1), Int(1), Int(0)});
+  EXPECT_EQ(MOVanyPlaying(), 0);
+  run({Int(0), Int(0), Str("music")}, true);  // a replayed page plays nothing
+  EXPECT_EQ(MOVanyPlaying(), 0);
+  run({Int(0), Int(0), Str("music")});  // operands not given are 0: invisible, no size
+  EXPECT_EQ(MOVslot(0)->playing, 1);
+  EXPECT_EQ(MOVslot(0)->visible, 0);
+  for (int32_t reg : {-1, 5000, 1 << 30}) run({Int(128), Int(0), Str(""), Int(reg)});
+  run({Int(128), Int(9), Str(""), Int(10)});
+  EXPECT_EQ(REGget(10), 77);
 }
 
 }  // namespace
