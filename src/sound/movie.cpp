@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "host/clock.h"
@@ -25,6 +26,7 @@ namespace {
 
 // Sound is decoded this far ahead of the clock, so the mixer never runs dry between frames.
 constexpr int64_t kSoundLeadMs = 120;
+constexpr int32_t kMaxPictureSide = 4096;
 
 struct SlotMedia {
   std::unique_ptr<HostMovie> sources[MOV_SOURCES];
@@ -162,12 +164,17 @@ void drawSource(int slot, int n) {
   const int32_t right = s.x + static_cast<int32_t>(std::lround(r[2] * W));
   const int32_t bottom = s.y + static_cast<int32_t>(std::lround(r[3] * H));
   const int32_t w = right - left, h = bottom - top;
-  if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return;
+  // A picture is scaled whole before it is clipped: sizes past this are not drawn.
+  if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) return;
   const int32_t x0 = std::max(left, 0), y0 = std::max(top, 0);
   const int32_t x1 = std::min(right, Mov.screenW), y1 = std::min(bottom, Mov.screenH);
   if (x0 >= x1 || y0 >= y1) return;
   std::vector<uint8_t>& pic = Mov.media[slot].scratch;
-  pic.resize(size_t(w) * size_t(h) * 4);
+  try {
+    pic.resize(size_t(w) * size_t(h) * 4);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   if (!m->picture(pic.data(), w * 4, w, h)) return;
   const float a = std::clamp(s.alphas[n], 0.0f, 1.0f);
   const int alpha = static_cast<int>(std::lround(a * 255));

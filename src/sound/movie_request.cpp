@@ -112,9 +112,10 @@ struct Found {
   std::shared_ptr<MovieTempFile> temp;
 };
 
-// Resolves the name, records it as the slot's next requested source and makes the temporary
-// copy where one is asked for; false when the movie cannot be had.
-bool findMovie(int slot, const char* name, int32_t flags, Found& out) {
+// Resolves the name, records it as the slot's requested source (a new build starts the slot
+// over at source 0, an added source is the next one) and makes the temporary copy where one
+// is asked for; false when the movie cannot be had.
+bool findMovie(int slot, const char* name, int32_t flags, bool adding, Found& out) {
   MovieSlot* s = MOVslot(slot);
   if (!s) {
     DIAGreportSjis("movie", "movie \"%s\": slot %d does not exist", name, slot);
@@ -125,7 +126,7 @@ bool findMovie(int slot, const char* name, int32_t flags, Found& out) {
     DIAGreportSjis("movie", "Movie Load Error:[%s]", name);
     return false;
   }
-  const int n = s->sourceCount < MOV_SOURCES ? s->sourceCount : MOV_SOURCES - 1;
+  const int n = !adding ? 0 : s->sourceCount < MOV_SOURCES ? s->sourceCount : MOV_SOURCES - 1;
   std::snprintf(s->requestNames[n], MOV_NAME_MAX, "%s", out.name);
   // Only a file on disk can be played: an archive member needs its temporary copy. Without
   // one the decoder is given the member's name, which names no file, and the build fails.
@@ -174,7 +175,7 @@ void MOVclearTempFiles() {
 int MOVload(int slot, const char* name, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags,
             int32_t loop) {
   Found f;
-  if (!name || !findMovie(slot, name, flags, f)) return 0;
+  if (!name || !findMovie(slot, name, flags, false, f)) return 0;
   MOVbuildGraphOwned(slot, f.name, sourceFlagsOf(flags, f), f.temp);
   MOVsetRect(slot, id, x, y, w, h, flags & 0xFFFF);
   MOVsetLoop(slot, loop);
@@ -185,8 +186,9 @@ int MOVload(int slot, const char* name, int32_t id, int32_t x, int32_t y, int32_
 int MOVloadSource(int slot, const char* name, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, int32_t flags,
                   int32_t loop, float alpha) {
   Found f;
-  if (!name || !findMovie(slot, name, flags, f)) return 0;
-  if (!MOVslot(slot)->built) {
+  const MovieSlot* s = MOVslot(slot);
+  if (!name || !findMovie(slot, name, flags, s && s->built, f)) return 0;
+  if (!s->built) {
     MOVbuildGraphOwned(slot, f.name, sourceFlagsOf(flags, f), f.temp);
     MOVsetRect(slot, id, x, y, w, h, flags & 0xFFFF);
     MOVsetLoop(slot, loop);

@@ -107,6 +107,31 @@ TEST_F(HostMovieTest, TruncatedFilePlaysWhatItHoldsAndEnds) {
   }
 }
 
+TEST_F(HostMovieTest, DamagedBytesNeverHangOrCrash) {
+  const std::vector<uint8_t> whole = TESTreadFile(clip);
+  // Each damage at a few places: one byte flipped, a run zeroed, a run of 0xFF (start codes
+  // and lengths gone wrong), a copy of the header in the middle.
+  for (size_t at : {size_t(4), size_t(40), whole.size() / 3, whole.size() / 2, whole.size() - 30})
+    for (int kind = 0; kind < 4; ++kind) {
+      std::vector<uint8_t> bad = whole;
+      const size_t run = std::min<size_t>(512, bad.size() - at);
+      if (kind == 0) bad[at] ^= 0x5A;
+      if (kind == 1) std::fill(bad.begin() + at, bad.begin() + at + run, 0);
+      if (kind == 2) std::fill(bad.begin() + at, bad.begin() + at + run, 0xFF);
+      if (kind == 3) std::copy(whole.begin(), whole.begin() + run, bad.begin() + at);
+      folder.write("bad.mpg", bad);
+      auto m = HostMovie::open(folder.path("bad.mpg").string(), nullptr);
+      if (!m) continue;
+      std::vector<uint8_t> px(64 * 64 * 4);
+      int64_t ms = 0;
+      for (; ms <= 3000 && !m->ended(ms); ms += 16) {
+        m->advance(ms, (ms + 120) * 441 / 10);
+        m->picture(px.data(), 64 * 4, 64, 64);
+      }
+      EXPECT_LE(ms, 3000) << "damage " << kind << " at " << at;
+    }
+}
+
 TEST_F(HostMovieTest, FilesNamingOtherFilesAreNotFollowed) {
   // A playlist and a concatenation list naming the good clip, each under a movie's name.
   folder.writeText("list.mpg", "ffconcat version 1.0\nfile 'clip.mpg'\n");

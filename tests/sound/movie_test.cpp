@@ -41,6 +41,16 @@ class MovieSlots : public ::testing::Test {
       MOVpollEvents();
     }
   }
+  // The power of each side over the next 100 ms of the mix.
+  static void mixPower(double& left, double& right) {
+    std::vector<int16_t> out(2 * 4410);
+    MIXrender(out.data(), 4410, false, nullptr);
+    left = right = 0;
+    for (size_t i = 0; i < out.size(); i += 2) {
+      left += double(out[i]) * out[i];
+      right += double(out[i + 1]) * out[i + 1];
+    }
+  }
   TestFolder game{"movie"};
 };
 
@@ -77,26 +87,22 @@ TEST_F(MovieSlots, EffectMoviesUseTheEffectMasterWithItsBalance) {
   // Volume max(50 x 100 - 10000, 100 x 100 - 10000) = 0, balance 5000: the left side 50 dB down.
   MOVload(0, "efclip", 0, 0, 0, -1, -1, 1, 0);
   frames(10);
-  std::vector<int16_t> out(2 * 4410);
-  MIXrender(out.data(), 4410, false, nullptr);
   double left = 0, right = 0;
-  for (size_t i = 0; i < out.size(); i += 2) {
-    left += double(out[i]) * out[i];
-    right += double(out[i + 1]) * out[i + 1];
-  }
+  mixPower(left, right);
   ASSERT_GT(std::sqrt(right / 4410), 3000);
   EXPECT_NEAR(std::sqrt(left / right), std::pow(10.0, -5000 / 2000.0), 0.001);
   // Any other movie follows the music master, here at 100 on both sides.
   MOVrelease(0);
   MOVload(0, "music", 0, 0, 0, -1, -1, 1, 0);
   frames(10);
-  MIXrender(out.data(), 4410, false, nullptr);
-  left = right = 0;
-  for (size_t i = 0; i < out.size(); i += 2) {
-    left += double(out[i]) * out[i];
-    right += double(out[i + 1]) * out[i + 1];
-  }
+  mixPower(left, right);
   EXPECT_NEAR(left, right, right * 1e-6);
+  // A new load into a built slot is judged by its own name, not the one it replaces.
+  MOVload(0, "efclip", 0, 0, 0, -1, -1, 1, 0);
+  EXPECT_STREQ(MOVslot(0)->requestNames[0], "Movie\\efclip.MPG");
+  frames(10);
+  mixPower(left, right);
+  EXPECT_LT(left, right * 1e-4);
 }
 
 TEST_F(MovieSlots, FivePushesKeepFourLevelsAndPopRestoresPositionPauseAndSources) {
