@@ -101,12 +101,13 @@ void freezeClock(int slot) {
   s.runningSince = HOSTnowMs();
 }
 
-// Every source starts over at ms, the sound already queued dropped.
-void seekSlot(int slot, int64_t ms) {
+// Every source starts over at ms. A jump drops the sound already queued; a loop lets the
+// last of it play out, the first sound of the next round following it.
+void seekSlot(int slot, int64_t ms, bool dropQueued) {
   MovieSlot& s = Mov.slots[slot];
   for (int n = 0; n < MOV_SOURCES; ++n) {
     if (HostMovie* m = Mov.media[slot].sources[n].get()) m->seek(ms);
-    MIXclearMovie(inputOf(slot, n));
+    if (dropQueued) MIXclearMovie(inputOf(slot, n));
     Mov.media[slot].shownIndex[n] = -1;
   }
   applyGain(slot);
@@ -438,7 +439,7 @@ int MOVpollEvents() {
       continue;
     }
     if (s.loop) {
-      seekSlot(slot, 0);
+      seekSlot(slot, 0, false);
       advanceSlot(slot);
       running = 1;
     } else {
@@ -515,7 +516,7 @@ int MOVpopState() {
                         static_cast<int32_t>((r[3] - r[1]) * H), saved.alphas[n], saved.tempFiles[n]);
     }
     MOVplay(slot);
-    seekSlot(slot, saved.savedPosition / 10000);
+    seekSlot(slot, saved.savedPosition / 10000, true);
     advanceSlot(slot);
     if (saved.pushedPaused) MOVpause(slot, 1);
     s.pushed = 0;

@@ -68,6 +68,26 @@ TEST_F(MovieSlots, AMovieThatEndsIsReleasedALoopingOneRewinds) {
   EXPECT_LT(MOVposition(1), 200);  // back near the start
 }
 
+TEST_F(MovieSlots, ALoopingMoviesSoundRunsOnAcrossTheRewind) {
+  MOVload(0, "music", 0, 0, 0, -1, -1, 1, 1);
+  std::vector<int16_t> mix;
+  for (int f = 0; f < 100; ++f) {  // 1.6 s: one rewind
+    frames(1);
+    std::vector<int16_t> out(2 * 706);
+    const int n = f % 5 == 4 ? 706 : 705;  // 705.6 frames a tick
+    MIXrender(out.data(), n, false, nullptr);
+    mix.insert(mix.end(), out.begin(), out.begin() + 2 * n);
+  }
+  // The longest quiet stretch after the start: the codec's own padding at the rewind at most.
+  size_t longest = 0, run = 0;
+  for (size_t i = 2 * 4410; i < mix.size(); i += 2) {
+    run = std::abs(mix[i]) < 64 ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_LT(longest, size_t(1100)) << longest;  // 25 ms
+  EXPECT_EQ(MOVslot(0)->playing, 1);
+}
+
 TEST_F(MovieSlots, FindByIdGivesTheLowestPlayingSlot) {
   MOVload(3, "music", 40, 0, 0, -1, -1, 1, 0);
   MOVload(5, "music", 40, 0, 0, -1, -1, 1, 0);
