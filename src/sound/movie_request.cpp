@@ -93,7 +93,7 @@ std::shared_ptr<MovieTempFile> makeTempCopy(const char* resolved) {
     const bool written = writeAll(fd, data.get(), size);
     if (::close(fd) != 0 || !written) {
       ::unlink(path.c_str());
-      DIAGreportSjis("movie", "movie \"%s\" cannot be copied to \"%s\"", resolved, path.c_str());
+      DIAGreportSjis("movie", "movie \"%s\" cannot be copied to the temporary folder", resolved);
       return nullptr;
     }
     if (!MOVaddTempFile(path)) {
@@ -103,7 +103,7 @@ std::shared_ptr<MovieTempFile> makeTempCopy(const char* resolved) {
     }
     return std::make_shared<MovieTempFile>(path);
   }
-  DIAGreportSjis("movie", "movie \"%s\": no temporary file can be made in \"%s\"", resolved, folder.c_str());
+  DIAGreportSjis("movie", "movie \"%s\": no temporary file can be made for it", resolved);
   return nullptr;
 }
 

@@ -212,6 +212,38 @@ TEST_F(MovieSlots, ALoadThatFailsIsReportedWithTheName) {
   EXPECT_EQ(MOVload(-1, "music", 0, 0, 0, -1, -1, 1, 0), 0);
 }
 
+// The movie inputs of the mixer, by the decibel law worked by hand: -600 is 10^-0.3 =
+// 0.501187, a balance of 2000 takes the left side 20 dB further down.
+TEST(MixerMovieInputs, QueueGainBalanceRunningAndUnderrun) {
+  MIXreset();
+  const std::vector<int16_t> frames = {10000, 10000, -20000, 4000, 0, 0, 30000, -30000};
+  EXPECT_EQ(MIXqueueMovie(3, frames.data(), 4), 4);
+  EXPECT_EQ(MIXmovieQueued(3), 4);
+  std::vector<int16_t> out(12, 7);
+  MIXrender(out.data(), 2, false, nullptr);
+  EXPECT_EQ(out[0], 0);  // not running yet: silence, the queue kept
+  EXPECT_EQ(MIXmovieQueued(3), 4);
+  MIXsetMovieRunning(3, true);
+  MIXsetMovieGain(3, -600, 2000);
+  MIXrender(out.data(), 6, false, nullptr);
+  EXPECT_EQ(std::vector<int16_t>(out.begin(), out.end()),
+            (std::vector<int16_t>{501, 5012, -1002, 2005, 0, 0, 1504, -15036, 0, 0, 0, 0}));
+  EXPECT_EQ(MIXmovieQueued(3), 0);  // ran dry: silence follows
+  // Two inputs add; the queue takes at most two seconds.
+  MIXsetMovieGain(3, 0, 0);
+  MIXsetMovieRunning(4, true);
+  MIXqueueMovie(3, frames.data(), 1);
+  MIXqueueMovie(4, frames.data() + 2, 1);
+  MIXrender(out.data(), 1, false, nullptr);
+  EXPECT_EQ(out[0], -10000);
+  EXPECT_EQ(out[1], 14000);
+  std::vector<int16_t> big(2 * (MIX_MOVIE_QUEUE + 10), 1);
+  EXPECT_EQ(MIXqueueMovie(5, big.data(), MIX_MOVIE_QUEUE + 10), MIX_MOVIE_QUEUE);
+  MIXclearMovie(5);
+  EXPECT_EQ(MIXmovieQueued(5), 0);
+  EXPECT_EQ(MIXqueueMovie(MIX_MOVIE_INPUTS, frames.data(), 1), 0);
+}
+
 // Archive members through their temporary copies, in a temporary folder of the test's own.
 class MovieCopies : public MovieSlots {
  protected:
