@@ -30,12 +30,12 @@ struct Clip {
 const std::string& clipPath() {
   static const Clip clip{[] {
     const std::string p = "/tmp/movies-bench-" + std::to_string(getpid()) + ".mpg";
-    MovieClipSpec spec;
-    spec.width = 800;
-    spec.height = 600;
-    spec.frames = kFrames;
-    spec.toneHz = 0;
-    if (!TOOLwriteMovieClip(p, spec)) std::fprintf(stderr, "movie bench: ffmpeg could not make the clip\n");
+    MovieClipParams params;
+    params.width = 800;
+    params.height = 600;
+    params.frames = kFrames;
+    params.toneHz = 0;
+    if (!TOOLwriteMovieClip(p, params)) std::fprintf(stderr, "movie bench: ffmpeg could not make the clip\n");
     return p;
   }()};
   return clip.path;

@@ -35,13 +35,13 @@ bool run(std::vector<std::string> args) {
 
 }  // namespace
 
-bool TOOLwriteMovieClip(const std::string& path, const MovieClipSpec& spec) {
+bool TOOLwriteMovieClip(const std::string& path, const MovieClipParams& params) {
   const std::string rawVideo = path + ".frames.rgb", rawSound = path + ".tone.s16";
   std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
-  if (spec.video) {
-    const int w = spec.width, h = spec.height;
-    std::vector<uint8_t> frames(size_t(w) * size_t(h) * 3 * size_t(spec.frames));
-    for (int f = 0; f < spec.frames; ++f)
+  if (params.video) {
+    const int w = params.width, h = params.height;
+    std::vector<uint8_t> frames(size_t(w) * size_t(h) * 3 * size_t(params.frames));
+    for (int f = 0; f < params.frames; ++f)
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
           uint8_t* p = frames.data() + ((size_t(f) * h + y) * w + x) * 3;
@@ -57,17 +57,17 @@ bool TOOLwriteMovieClip(const std::string& path, const MovieClipSpec& spec) {
         }
     if (!writeBytes(rawVideo, frames.data(), frames.size())) return false;
     args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", std::to_string(w) + "x" + std::to_string(h),
-                             "-r", std::to_string(spec.fps), "-i", rawVideo});
+                             "-r", std::to_string(params.fps), "-i", rawVideo});
   }
-  if (spec.toneHz > 0) {
-    const int n = static_cast<int>(44100.0 * spec.frames / spec.fps);
+  if (params.toneHz > 0) {
+    const int n = static_cast<int>(44100.0 * params.frames / params.fps);
     std::vector<int16_t> tone(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) tone[size_t(i)] = static_cast<int16_t>(std::lround(12000 * std::sin(2 * M_PI * spec.toneHz * i / 44100.0)));
+    for (int i = 0; i < n; ++i) tone[size_t(i)] = static_cast<int16_t>(std::lround(12000 * std::sin(2 * M_PI * params.toneHz * i / 44100.0)));
     if (!writeBytes(rawSound, tone.data(), tone.size() * 2)) return false;
     args.insert(args.end(), {"-f", "s16le", "-ar", "44100", "-ac", "1", "-i", rawSound});
   }
-  if (spec.video) args.insert(args.end(), {"-c:v", "mpeg1video", "-q:v", "2", "-g", "5", "-bf", "0"});
-  if (spec.toneHz > 0) args.insert(args.end(), {"-c:a", "mp2", "-b:a", "128k"});
+  if (params.video) args.insert(args.end(), {"-c:v", "mpeg1video", "-q:v", "2", "-g", "5", "-bf", "0"});
+  if (params.toneHz > 0) args.insert(args.end(), {"-c:a", "mp2", "-b:a", "128k"});
   args.insert(args.end(), {"-f", "mpeg", path});
   const bool ok = run(args);
   std::error_code ec;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-struct MovieClipSpec {
+struct MovieClipParams {
   int width = 160;
   int height = 128;
   int frames = 25;
@@ -19,6 +19,6 @@ struct MovieClipSpec {
 enum : uint32_t { MOVIE_CLIP_LOWER_RGB = 0x2060C0 };
 
 // Writes the clip to path (scratch files beside it, removed again); false when ffmpeg fails.
-bool TOOLwriteMovieClip(const std::string& path, const MovieClipSpec& spec);
+bool TOOLwriteMovieClip(const std::string& path, const MovieClipParams& params);
 // Reads the frame number from B,G,R,A pixels of a clip's picture shown at w x h.
 int TOOLreadMovieBars(const uint8_t* pixels, int pitch, int w, int h);

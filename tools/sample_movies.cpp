@@ -11,12 +11,12 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path dir = std::filesystem::path(argv[1]) / "Movie";
   std::filesystem::create_directories(dir);
-  MovieClipSpec spec;
-  spec.width = 160;
-  spec.height = 120;
-  spec.frames = 75;
-  spec.toneHz = 523.25;
-  if (!TOOLwriteMovieClip((dir / "sample_clip.mpg").string(), spec)) {
+  MovieClipParams params;
+  params.width = 160;
+  params.height = 120;
+  params.frames = 75;
+  params.toneHz = 523.25;
+  if (!TOOLwriteMovieClip((dir / "sample_clip.mpg").string(), params)) {
     std::fprintf(stderr, "sample-movies: ffmpeg could not write the clip\n");
     return 1;
   }

@@ -21,7 +21,7 @@ class MovieRun : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(game.path("Movie"));
     std::filesystem::create_directories(game.path("tmp"));
-    ASSERT_TRUE(TOOLwriteMovieClip(game.path("Movie/clip.mpg").string(), MovieClipSpec{}));
+    ASSERT_TRUE(TOOLwriteMovieClip(game.path("Movie/clip.mpg").string(), MovieClipParams{}));
     std::filesystem::create_directories(game.path("in"));
     std::filesystem::copy_file(game.path("Movie/clip.mpg"), game.path("in/inarc.mpg"));
     ASSERT_EQ(TESTrun(Tool + " fpk pack " + game.path("KZR_AD1.fpk").string() + " --prefix Movie/ " +

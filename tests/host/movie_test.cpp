@@ -18,7 +18,7 @@ class HostMovieTest : public ::testing::Test {
  protected:
   void SetUp() override {
     clip = folder.path("clip.mpg").string();
-    ASSERT_TRUE(TOOLwriteMovieClip(clip, MovieClipSpec{}));  // 25 frames at 25 a second, 1 s of tone
+    ASSERT_TRUE(TOOLwriteMovieClip(clip, MovieClipParams{}));  // 25 frames at 25 a second, 1 s of tone
   }
   int shownFrame(HostMovie& m) {
     std::vector<uint8_t> px(160 * 128 * 4);
@@ -149,9 +149,9 @@ TEST_F(HostMovieTest, FilesNamingOtherFilesAreNotFollowed) {
 }
 
 TEST_F(HostMovieTest, SoundOnlyAndPicturesOnlyClips) {
-  MovieClipSpec quiet;
+  MovieClipParams quiet;
   quiet.toneHz = 0;
-  MovieClipSpec blind;
+  MovieClipParams blind;
   blind.video = false;
   ASSERT_TRUE(TOOLwriteMovieClip(folder.path("quiet.mpg").string(), quiet));
   ASSERT_TRUE(TOOLwriteMovieClip(folder.path("blind.mpg").string(), blind));

@@ -26,7 +26,7 @@ namespace {
 class MovieSlots : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(TOOLwriteMovieClip(game.path("clip.mpg").string(), MovieClipSpec{}));  // 1 s, 160 x 128
+    ASSERT_TRUE(TOOLwriteMovieClip(game.path("clip.mpg").string(), MovieClipParams{}));  // 1 s, 160 x 128
     std::filesystem::create_directories(game.path("Movie"));
     std::filesystem::copy_file(game.path("clip.mpg"), game.path("Movie/efclip.mpg"));
     std::filesystem::copy_file(game.path("clip.mpg"), game.path("Movie/music.mpg"));
