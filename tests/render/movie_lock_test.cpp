@@ -3,6 +3,8 @@
 #include "render/cell_draw.h"
 #include "render_fixture.h"
 
+#include <utility>
+
 namespace {
 
 using namespace rtest;
@@ -23,16 +25,13 @@ class MovieLock : public ::testing::Test {
  protected:
   void SetUp() override {
     resetRender();
-    events.clear();
-    solid(SURF_BACK, 800, 600, 0);
-    solid(40, 16, 16, 0xFF808080);
-    solid(41, 16, 16, 0xFF808080);
+    savedLock = std::exchange(DRWmovieLockHook, lockFor);
+    savedUnlock = std::exchange(DRWmovieUnlockHook, unlock);
     table.fill(kernel);
     Kernels.ActiveKernelTable = table.data();
-    savedLock = DRWmovieLockHook;
-    savedUnlock = DRWmovieUnlockHook;
-    DRWmovieLockHook = lockFor;
-    DRWmovieUnlockHook = unlock;
+    for (int32_t surface : {40, 41}) solid(surface, 16, 16, 0xFF808080);
+    solid(SURF_BACK, 800, 600, 0);
+    events.clear();
   }
   void TearDown() override {
     DRWmovieLockHook = savedLock;
