@@ -72,6 +72,7 @@ const ScriptErrorBox kStartErrorBox = SCRerrorBoxHook;
 // The threads first: the sound and loader threads read the file services and write the
 // tables reset below.
 void stopThreadsAndDevices() {
+  MOVshutdown();
   OGSshutdown();
   OGSdestroyAllDecoders();
   DSLresetState();

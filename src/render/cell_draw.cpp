@@ -10,6 +10,9 @@
 #include "render/kernels/effect_records.h"
 #include "render/kernels/kernels.h"
 
+int32_t (*DRWmovieLockHook)(int32_t source) = nullptr;
+void (*DRWmovieUnlockHook)(int32_t slot) = nullptr;
+
 namespace {
 
 const int32_t kNoParams[EFFECT_PARAM_COUNT - 1] = {};
@@ -71,8 +74,10 @@ void DRWdrawCellRecord(int32_t destination, Cell& c, const Rect* bounds) {
   DrawCellView view{c.drawFlags, c.tone,    c.alpha,   c.blend, c.x,       c.y,    c.scaleX,
                     c.scaleY,    c.originX, c.originY, c.srcX,  c.srcY,    c.srcW, c.srcH};
   const DrawCellScope drawing(view);
-  // The movie layer's slot lock belongs here once movies draw into surfaces.
+  // A movie slot that goes by the cell's source number is not built or released mid-draw.
+  const int32_t movieSlot = DRWmovieLockHook ? DRWmovieLockHook(c.source) : -1;
   Kernels.ActiveKernelTable[index](rq);
+  if (movieSlot >= 0 && DRWmovieUnlockHook) DRWmovieUnlockHook(movieSlot);
 }
 
 void DRWdrawCell(int32_t destination, int32_t cell, const Rect* bounds) {

@@ -13,7 +13,7 @@ namespace {
 
 // The rows no layer runs yet: what `tarvose-tool commands --missing` prints, in table order.
 const char* const kNotBuilt[] = {
-    "MovieS", "VoiceInit", "VoiceChrSet",
+    "VoiceInit", "VoiceChrSet",
     "VoiceChrGet", "SysVoice",   "GameEnd",     "MsgBox",     "WinMenu",     "CfgCtrl",      "ExCmdCtrl",
     "IFileChk",    "ISave",      "ILoad",       "ILoadCall",  "ILoadReg",    "IHistReset",   "IHistCntGet",
     "IHistGet",    "IMsgDisp",   "IHistRewind", "IHistChk",   "IPageStart",  "IPageEnd",     "ISelStart",
