@@ -18,12 +18,21 @@ ImageWriter& ImageWriter::label(const char* name) {
 }
 
 ImageWriter& ImageWriter::stmt(const char* command, std::initializer_list<ImageOperand> operands) {
-  for (const ImageOperand& o : operands) {
+  return stmt(command, operands.begin(), operands.size());
+}
+
+ImageWriter& ImageWriter::stmt(const char* command, const std::vector<ImageOperand>& operands) {
+  return stmt(command, operands.data(), operands.size());
+}
+
+ImageWriter& ImageWriter::stmt(const char* command, const ImageOperand* operands, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const ImageOperand& o = operands[i];
     if (o.type == OPND_STR) code_.push_back(Instruction{INS_POOL, 0, OPND_STR, poolString(o.text)});
     else code_.push_back(Instruction{0, 0, o.type, o.value});
   }
   const int32_t index = SCRfindCommand(command);
-  code_.push_back(Instruction{0, static_cast<int8_t>(operands.size()), static_cast<uint16_t>(index), 0});
+  code_.push_back(Instruction{0, static_cast<int8_t>(count), static_cast<uint16_t>(index), 0});
   code_.push_back(Instruction{0, 0, static_cast<uint16_t>(3), 0});
   return *this;
 }

@@ -24,6 +24,7 @@ class ImageWriter {
   ImageWriter& label(const char* name);
   // One statement: the operands, the command with their count, then the ";" terminator.
   ImageWriter& stmt(const char* command, std::initializer_list<ImageOperand> operands = {});
+  ImageWriter& stmt(const char* command, const std::vector<ImageOperand>& operands);
   // Raw instructions, for damaged code.
   ImageWriter& raw(Instruction ins);
   ImageWriter& block(int16_t depth, int16_t kind, int32_t target);
@@ -33,6 +34,7 @@ class ImageWriter {
 
  private:
   int32_t poolString(const char* s);
+  ImageWriter& stmt(const char* command, const ImageOperand* operands, size_t count);
   std::vector<char> pool_;
   struct Label {
     int32_t nameOffset;
