@@ -115,6 +115,21 @@ void makeIdle(MapItem& p1) {
   p1.location = -1;
 }
 
+// Frame n of an icon sheet: its pattern, or, on a sheet without a pattern table (a picture
+// loaded and given none), the n-th square of the sheet's height from the left.
+void selectFrame(int32_t cell, int32_t image, int32_t surface) {
+  if (DXGLselectPattern(cell, image, surface)) return;
+  Cell* c = SCRcell(cell);
+  if (!c) return;
+  const Surface* s = DXGLsurf(surface < 0 ? c->source : surface);
+  if (!s || s->patternTable || image < 0 || s->height <= 0 || int64_t(image + 1) * s->height > s->width) return;
+  c->srcX = image * s->height;
+  c->srcY = 0;
+  c->srcW = c->srcH = s->height;
+  c->originX = c->originY = 0;
+  c->changed = 1;
+}
+
 uint32_t surfacePixelUnderMouse(int32_t cell) {
   const Cell* c = SCRcell(cell);
   if (!c) return 0;
@@ -180,7 +195,7 @@ void stepIcon(MapItem& item, int32_t index, int32_t phase, int32_t counter, int3
     }
   }
   const int32_t image = ch ? ch->anim[set][item.frame][0] : 0;
-  DXGLselectPattern(item.cell, image, -1);
+  selectFrame(item.cell, image, -1);
   const int32_t height = c->srcH;
   int32_t cut = 0;
   if (phase == 0x200) {
@@ -287,7 +302,7 @@ void EVTbuildMap() {
     c->dependMask = 16;
     c->source = EVT_SURF_ICONS;
     const EventCharacter* chr = characterAt(item.character);
-    DXGLselectPattern(item.cell, chr ? chr->anim[0][0][0] : 0, EVT_SURF_ICONS);
+    selectFrame(item.cell, chr ? chr->anim[0][0][0] : 0, EVT_SURF_ICONS);
     if (const EventLocation* l = locationAt(item.location)) {
       c->x = l->iconX;
       c->y = l->iconY;

@@ -315,6 +315,17 @@ TEST_F(TownMapTest, FramesOfDurationZeroHoldAndBackJumpsStayInTheSet) {
   }
 }
 
+TEST_F(TownMapTest, ASheetWithoutPatternsIsARowOfSquares) {
+  ASSERT_TRUE(DXGLcreateSurf(EVT_SURF_ICONS, 96, 24, 0));
+  EVTbuildMap();
+  phase(0x201);
+  step();
+  step();
+  EXPECT_EQ(cell(520).srcX, 24);  // frame 1
+  EXPECT_EQ(cell(520).srcW, 24);
+  EXPECT_EQ(cell(520).srcH, 24);
+}
+
 TEST_F(TownMapTest, PageStateBytesRoundTripAndBadBlocksAreRefused) {
   EVTbuildMap();
   item(4).frame = 3;
