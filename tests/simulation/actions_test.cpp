@@ -71,6 +71,7 @@ TEST_F(Actions_, AvailabilityBits) {
       {"wrong slot", [](ActionRecord& a) { a.slotMask = 0x2; }, [] {}, 1, 1, 0x80000010u},
       {"right slot", [](ActionRecord& a) { a.slotMask = 0x2; }, [] {}, 2, 1, 0},
       {"no slot asked", [](ActionRecord& a) { a.slotMask = 0; }, [] {}, 1, 0, 0},
+      {"slot 0 names no bit", [](ActionRecord& a) { a.slotMask = -1; }, [] {}, 0, 1, 0x80000010u},
       {"pairing", [](ActionRecord& a) { a.actionFlags = 0x10000; }, [] { REGset(116, 3); REGset(126, 4); }, 1, 0,
        0x80000020u},
       {"paired", [](ActionRecord& a) { a.actionFlags = 0x10000; a.matchValue = 3; }, [] { REGset(116, 3); REGset(126, 3); },

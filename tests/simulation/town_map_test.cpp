@@ -39,7 +39,7 @@ class TownMapTest : public ::testing::Test {
     fixtures::store()["mppos011.PNG"] = picture(100, 50);
     fixtures::store()["mppos999.PNG"] = picture(2, 2);
     ASSERT_TRUE(DXGLcreateSurf(EVT_SURF_ICONS, 64, 32, 0));
-    PatternRect sheet[] = {{0, 0, 32, 32, 0, 0}, {32, 0, 32, 32, 0, 0}};
+    PatternRect sheet[] = {{0, 0, 32, 32, 0, 0}, {32, 0, 32, 32, 0, 0}, {}};  // the run ends at an empty entry
     ASSERT_TRUE(DXGLsetPatterns(EVT_SURF_ICONS, sheet, 1));
     ASSERT_TRUE(DXGLcreateSurf(EVT_SURF_HITMASK, 800, 600, 0));
     SAVsetGlobalValue(SAV_VAL_MAP_ANIM, 1);
