@@ -168,6 +168,39 @@ TEST(CalendarPlans, NamesNeverCutADoubleByteCharacter) {
   EXPECT_EQ(std::string(cal.plans[0].name), std::string(30, 'a'));
 }
 
+TEST(CalendarPlans, FieldReaders) {
+  EXPECT_EQ(CALcsvFieldLength("\"\""), 1);
+  EXPECT_EQ(CALcsvFieldLength("\"a\\nb\""), 5);  // a, CR, LF, b and the NUL
+  EXPECT_EQ(CALcsvFieldLength("ab_9-x"), 5);
+  EXPECT_STREQ(CALcsvSkipField("ab_9-x"), "-x");
+  EXPECT_STREQ(CALcsvSkipField("\"q q\"  // c\n  next"), "next");
+  std::string text;
+  EXPECT_STREQ(CALcsvCopyField(&text, "\"x\\\"y\" z"), "z");
+  EXPECT_EQ(text, "x\"y");
+}
+
+// The equinox gives its day the holiday flags; the day after it, a Monday, takes the moved
+// holiday, because its previous day has both flags by the time it is matched.
+TEST(CalendarPlans, TheEquinoxHolidayMovesToTheNextDay) {
+  CalendarState cal;
+  ASSERT_EQ(CALparsePlans(&cal,
+                          "0xC00051 2005 1 1 0 0 0 0 0 0 0 0 Equinox \"\"\n"
+                          "0x800050 2005 1 1 0 0 0 0 0 0 0 0 Moved \"\"\n",
+                          0),
+            2);
+  cal.window.assign(1, DayRecord{});
+  cal.window[0].date = normalised(at(2005, 3, 20));
+  cal.current.date = normalised(at(2005, 3, 21));
+  ASSERT_EQ(CALbuildDays(&cal, 0), 1);
+  EXPECT_EQ(cal.window[0].flags, 0xC00000);
+  EXPECT_EQ(cal.window[0].matches, std::vector<int32_t>{0});
+  EXPECT_EQ(cal.current.flags, 0x800000);
+  EXPECT_EQ(cal.current.matches, std::vector<int32_t>{1});
+  CALbuildDays(&cal, 2);
+  expectDate(cal.window[0].date, 2005, 3, 22, 2);
+  EXPECT_EQ(cal.window[0].flags, 0);
+}
+
 // Plans of kind 64 at given times, read from a file of the data folder in its own case.
 class CalendarFiles : public ::testing::Test, protected TestFolder {
  protected:
