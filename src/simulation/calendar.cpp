@@ -23,7 +23,7 @@ int32_t monthLength(int32_t year, int32_t month) {
 
 int32_t floorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// Step 3 of normalisation: the day into its month, moving whole months.
+// The day into its month, moving whole months back or forward.
 void settleDay(int32_t& year, int32_t& month, int32_t& day) {
   while (day < 1) {
     if (--month < 1) {

@@ -48,7 +48,7 @@ const PhaseRow* phaseRow(int32_t phase) {
   return nullptr;
 }
 
-// The phases in which the icons stand on the map: those whose heights step 7 cuts.
+// The phases in which the icons stand on the map: those in which their heights are cut.
 bool iconPhase(int32_t phase) {
   return (phase >= 0x200 && phase <= 0x204) || (phase >= 0x300 && phase <= 0x304) ||
          (phase >= 0x400 && phase <= 0x404);
