@@ -37,6 +37,7 @@ class ImageWriter {
 
  private:
   int32_t poolString(const char* s);
+  ImageWriter& stmt(const char* command, const ImageOperand* operands, size_t count);
   std::vector<char> pool_;
   struct Label {
     int32_t nameOffset;

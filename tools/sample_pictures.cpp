@@ -43,6 +43,8 @@ uint8_t byte(double v) { return uint8_t(std::lround(std::fmin(255.0, std::fmax(0
 
 }  // namespace
 
+uint8_t SAMPLEbyte(double v) { return byte(v); }
+
 bool SAMPLEwriteBmp32(const std::filesystem::path& path, int w, int h, const SamplePainter& paint) {
   return writeBmp32(path, w, h, paint);
 }
@@ -133,6 +135,7 @@ int main(int argc, char** argv) {
     if (std::abs(d - 11) < 2.5 || d < 3) p[0] = 40, p[1] = 220, p[2] = 250;
   });
   ok &= SAMPLEdrawCellPictures(dir);
+  ok &= SAMPLEwriteTownPictures(dir);
   if (!ok) {
     std::fprintf(stderr, "sample-pictures: cannot write into %s\n", argv[1]);
     return 1;

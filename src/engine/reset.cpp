@@ -49,6 +49,11 @@
 #include "shell/input_commands.h"
 #include "shell/services.h"
 #include "shell/window.h"
+#include "simulation/actions.h"
+#include "simulation/calendar.h"
+#include "simulation/event_queues.h"
+#include "simulation/event_tables.h"
+#include "simulation/town_map.h"
 #include "sound/dsl.h"
 #include "sound/mixer.h"
 #include "sound/movie.h"
@@ -90,6 +95,15 @@ void resetShell() {
   Ime.reset();
   InputCommands.reset();
   Cursor.reset();
+}
+
+void resetSimulation() {
+  Calendar.reset();
+  EventTables.reset();
+  EventQueue.reset();
+  TownMap.reset();
+  EVTpixelUnderMouseHook = nullptr;
+  Actions.reset();
 }
 
 void resetGameState() {
@@ -185,6 +199,7 @@ void resetHost() {
 void ENGreset() {
   stopThreadsAndDevices();
   resetShell();
+  resetSimulation();
   resetGameState();
   resetSound();
   resetText();

@@ -23,7 +23,7 @@ const char* const kNotBuilt[] = {
     "SMenuInit",   "SetSMenu",   "SMenu",       "SMenuCSet",  "SMenuCReset", "SMenuStsGet",  "SMenuStsSet",
     "SEKWaitSet",  "ChipMode",   "ChipAlloc",   "ChipPrm",    "ChipDel",     "ChipUpdate",   "MWBTSet",
     "MWBTUpdate", "GetAppInfo", "SetAppInfo", "MenuCtrl", "IMMCtrl",
-    "EvtCtrl",     "FreeDBCtrl", "SLGPrmCtrl",
+    "FreeDBCtrl",
 };
 
 TEST(CommandRegistration, CoreBindsOnlyItsOwnRowsAndSetUpLeavesTheRowsNotBuilt) {
