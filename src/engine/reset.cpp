@@ -102,7 +102,6 @@ void resetSimulation() {
   EventTables.reset();
   EventQueue.reset();
   TownMap.reset();
-  EVTpixelUnderMouseHook = nullptr;
   Actions.reset();
 }
 

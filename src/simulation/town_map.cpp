@@ -9,6 +9,7 @@
 #include "host/diag.h"
 #include "platform/display/pattern.h"
 #include "platform/display/surface.h"
+#include "render/screen_commands.h"
 #include "render/kernels/effect_records.h"
 #include "render/kernels/kernels.h"
 #include "script/cells.h"
@@ -21,7 +22,6 @@
 #include "sound/sound.h"
 
 TownMapState TownMap;
-EvtPixelUnderMouse EVTpixelUnderMouseHook = nullptr;
 
 namespace {
 
@@ -128,28 +128,6 @@ void selectFrame(int32_t cell, int32_t image, int32_t surface) {
   c->srcW = c->srcH = s->height;
   c->originX = c->originY = 0;
   c->changed = 1;
-}
-
-uint32_t surfacePixelUnderMouse(int32_t cell) {
-  const Cell* c = SCRcell(cell);
-  if (!c) return 0;
-  Surface* s = DXGLsurf(c->source);
-  const int32_t mx = Input.MousePos[0], my = Input.MousePos[1];
-  if (!s || mx < 0 || mx >= 800 || my < 0 || my >= 600) return 0;
-  const int32_t left = c->x - static_cast<int32_t>(std::trunc(double(c->originX) * c->scaleX));
-  const int32_t right = c->x - static_cast<int32_t>(std::trunc(double(c->originX - c->srcW) * c->scaleX));
-  const int32_t top = c->y - static_cast<int32_t>(std::trunc(double(c->originY) * c->scaleY));
-  const int32_t bottom = c->y - static_cast<int32_t>(std::trunc(double(c->originY - c->srcH) * c->scaleY));
-  if (mx < left || mx >= right || my < top || my >= bottom) return 0;
-  const int32_t u = c->srcX + static_cast<int32_t>(std::trunc((mx - left) / double(c->scaleX)));
-  const int32_t v = c->srcY + static_cast<int32_t>(std::trunc((my - top) / double(c->scaleY)));
-  if (u < 0 || v < 0 || u >= s->width || v >= s->height) return 0;
-  const uint8_t* base = DXGLlockSurf(c->source, 1);
-  if (!base) return 0;
-  const uint32_t pixel = HOSTreadU32(base + static_cast<size_t>(v) * s->pitch + static_cast<size_t>(u) * 4);
-  DXGLlockSurf(c->source, 0);
-  if (c->drawFlags & DRAWFLAG_NO_SRC_ALPHA) return c->colourKey == COLORKEY_NONE ? pixel : pixel - c->colourKey;
-  return pixel >> 24 ? pixel : 0;
 }
 
 // The hit-mask rank of a location: 3 red, 2 green, 1 blue, 0 none. A key with divisor 0 never
@@ -413,8 +391,7 @@ void EVTmapHitTest(int32_t modeReg, int32_t codeReg, int32_t eventReg, int32_t i
   MapItems& m = TownMap.map;
   int32_t pointed = -1;
   if ((mode & 0xFF000000) == 0) {
-    uint32_t p = EVTpixelUnderMouseHook ? EVTpixelUnderMouseHook(EVT_CELL_HITMASK)
-                                        : surfacePixelUnderMouse(EVT_CELL_HITMASK);
+    uint32_t p = CELpixelUnderMouse(EVT_CELL_HITMASK);
     // The key the pixel read took off comes back on; with no key nothing was taken.
     if (p != 0)
       if (const Cell* mask = SCRcell(EVT_CELL_HITMASK); mask && mask->colourKey != COLORKEY_NONE) p += mask->colourKey;

@@ -62,11 +62,6 @@ struct TownMapState {
 };
 extern TownMapState TownMap;
 
-// The source pixel of a cell under the mouse, 0 outside it or on a transparent pixel. Unset,
-// the map reads the cell's source surface itself.
-using EvtPixelUnderMouse = uint32_t (*)(int32_t cell);
-extern EvtPixelUnderMouse EVTpixelUnderMouseHook;
-
 int EVTloadLocationPicture(int32_t surface, int32_t locationId);
 bool EVTmapAnimSkipped();
 // The show word of a phase: 0x1 background, 0x4000 moving pictures, 0x1000 icons.
