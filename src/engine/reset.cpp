@@ -21,6 +21,8 @@
 #include "platform/files/archive.h"
 #include "platform/files/paths.h"
 #include "platform/files/scrambler.h"
+#include "render/camera.h"
+#include "render/chips.h"
 #include "render/clip_rects.h"
 #include "render/compositor.h"
 #include "render/kernels/effect_records.h"
@@ -128,6 +130,8 @@ void resetRender() {
   ClipRects.reset();
   SurfaceNames.reset();
   SoftCursors.reset();
+  Chips.reset();
+  Cameras.reset();
 }
 
 void resetScript() {

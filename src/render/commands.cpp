@@ -5,6 +5,7 @@
 
 #include "script/command_table.h"
 #include "render/cell_commands.h"
+#include "render/chip_commands.h"
 #include "render/effect_commands.h"
 #include "render/surface_commands.h"
 #include "render/table_commands.h"
@@ -63,6 +64,11 @@ const CommandBinding kCommands[] = {
     {"LTblFree", TBLcmdRelease},
     {"PDiv16Free", TBLcmdRelease},
     {"RstExFree", TBLcmdRelease},
+    {"ChipMode", CHPcmdMode},
+    {"ChipAlloc", CHPcmdAlloc},
+    {"ChipPrm", CHPcmdPrm},
+    {"ChipDel", CHPcmdDel},
+    {"ChipUpdate", CHPcmdUpdate},
 };
 
 }  // namespace
