@@ -178,4 +178,17 @@ TEST_F(CameraTest, SetStoresThePoseInPitchYawRollOrder) {
   EXPECT_EQ(Cameras.Pose.angles.z, 0.125f);
 }
 
+// The display reopen does not call the camera: its matrices live outside the device, and
+// rebuilding them from the kept focal length and pose gives the same bits.
+TEST_F(CameraTest, RebuildFromTheKeptValuesChangesNothing) {
+  CAMsetViewport(0.1f, 0.2f, 0.9f, 0.7f, 3000.0f);
+  CAMsetFocal(0.75f);
+  CAMset(1.5f, -2.0f, 7.0f, 11.0f, 0.3f, -1.2f, 2.5f);
+  const CameraState kept = Cameras;
+  CAMsetFocal(Cameras.Camera.focalLength);
+  CAMbuildView(Cameras.Pose.eye, Cameras.Pose.distance, Cameras.Pose.angles);
+  EXPECT_EQ(std::memcmp(&kept.CameraProjection, &Cameras.CameraProjection, sizeof(CamMatrix)), 0);
+  EXPECT_EQ(std::memcmp(&kept.CameraView, &Cameras.CameraView, sizeof(CamMatrix)), 0);
+}
+
 }  // namespace
