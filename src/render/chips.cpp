@@ -29,8 +29,8 @@ void ChipState::reset() {
 }
 
 const ChipHandler ChipHandlers[CHIP_HANDLER_COUNT] = {
-    CHPnoOp,        CHPspawn,       CHPinitSprite,   CHPinitStreak,  CHPinitTwinkle,
-    CHPnoOp,        CHPcameraFrame, CHPspriteFrame,  CHPstreakFrame, CHPtwinkleFrame,
+    CHPnoOp, CHPspawn,       CHPinitSprite,  CHPinitStreak,  CHPinitTwinkle,
+    CHPnoOp, CHPcameraFrame, CHPspriteFrame, CHPstreakFrame, CHPtwinkleFrame,
 };
 
 namespace {
@@ -71,7 +71,8 @@ struct CellRange {
   int32_t first, end;
 };
 CellRange cellRange(const ChipRecord& r) {
-  return CellRange{std::clamp<int32_t>(r.firstCell, 0, CHIP_SPRITE_CELLS), std::clamp<int32_t>(r.endCell, 0, CHIP_SPRITE_CELLS)};
+  return CellRange{std::clamp<int32_t>(r.firstCell, 0, CHIP_SPRITE_CELLS),
+                   std::clamp<int32_t>(r.endCell, 0, CHIP_SPRITE_CELLS)};
 }
 
 // The show-stack push of group hiding, then hidden.
@@ -81,8 +82,8 @@ void pushAndHide(Cell& c) {
 }
 
 void reportHandler(int64_t index) {
-  DIAGreport("render", "a chip asks for handler %lld, outside 0 to %d: it does nothing", static_cast<long long>(index),
-             CHIP_HANDLER_COUNT - 1);
+  DIAGreport("render", "a chip asks for handler %lld, outside 0 to %d: it does nothing",
+             static_cast<long long>(index), CHIP_HANDLER_COUNT - 1);
 }
 
 void clearRecord(int32_t n) {
@@ -183,7 +184,9 @@ int CHPspawn(ChipRecord& emitter) {
   r.chipId = n;
 
   // A radius or box value of an axis is drawn between its bounds.
-  auto draw = [&r](int k) { return wrapAdd(int32_t(MTHrandom(uint32_t(r.spawnMax[k]) - uint32_t(r.spawnMin[k]))), r.spawnMin[k]); };
+  auto draw = [&r](int k) {
+    return wrapAdd(int32_t(MTHrandom(uint32_t(r.spawnMax[k]) - uint32_t(r.spawnMin[k]))), r.spawnMin[k]);
+  };
   auto turn = [](int32_t radius, int32_t trig) { return int32_t(wrapMul64(radius, trig) >> 16); };
   const int32_t shape = r.spawnShape;
   if (shape == 0x111) {
@@ -274,7 +277,8 @@ int CHPmoveStep(ChipRecord& r) {
     r.pos[k] = wrapAdd(r.pos[k], CHPspinTerm(r.posSpin, k, r.velRadius, r.velAngle));
   }
   for (int k = 0; k < 3; ++k)
-    r.drawPos[k] = wrapAdd(wrapAdd(r.pos[k], o.drawOffset[k]), CHPspinTerm(r.drawSpin, k, r.posRadius, r.posAngle));
+    r.drawPos[k] =
+        wrapAdd(wrapAdd(r.pos[k], o.drawOffset[k]), CHPspinTerm(r.drawSpin, k, r.posRadius, r.posAngle));
   return 1;
 }
 
@@ -292,14 +296,16 @@ int32_t CHPprojectCells(ChipRecord& r) {
     if (!c) continue;
     if (!projected) {
       projected = true;
-      CamVec4 q{float(r.drawPos[0]) / 256.0f, float(r.drawPos[1]) / 256.0f, float(r.drawPos[2]) / 256.0f, 1.0f};
+      CamVec4 q{float(r.drawPos[0]) / 256.0f, float(r.drawPos[1]) / 256.0f, float(r.drawPos[2]) / 256.0f,
+                1.0f};
       CAMtransform(q, q, Cameras.CameraView);
       CamVec4 p, s{1.0f, 0.0f, q.z, 1.0f};
       CAMtransformNormalize(p, q, Cameras.CameraProjection);
       CAMtransformNormalize(s, s, Cameras.CameraProjection);
       const float sx = float(cam.viewportOriginX) + cam.viewportScaleX * p.x * 800.0f;
       const float sy = float(cam.viewportOriginY) + cam.viewportScaleY * p.y * 600.0f;
-      size = (float(cam.viewportOriginX) + cam.viewportScaleX * s.x * 800.0f) * float(r.scale) * 1.9073486e-08f;
+      size =
+          (float(cam.viewportOriginX) + cam.viewportScaleX * s.x * 800.0f) * float(r.scale) * 1.9073486e-08f;
       shown = p.z <= 1.0f && p.z >= -1.0f;  // false for NaN too
       if (shown) {
         x = truncFloat(sx + 400.0f);
@@ -336,7 +342,8 @@ bool takeCell(ChipRecord& r) {
   r.cell = CHPnextCell(r.owner);
   if (r.cell < 0) return false;
   r.firstCell = r.cell;
-  r.endCell = int32_t(std::min<int64_t>(std::max<int64_t>(int64_t(r.cell) + r.cellStep, 0), CHIP_SPRITE_CELLS));
+  r.endCell =
+      int32_t(std::min<int64_t>(std::max<int64_t>(int64_t(r.cell) + r.cellStep, 0), CHIP_SPRITE_CELLS));
   return true;
 }
 
@@ -373,7 +380,8 @@ int boxTests(ChipRecord& r) {
     return 0;
   }
   if (Cell* c = spriteCell(r.cell)) {
-    if (c->x < r.screenLeft || c->x > r.screenRight || c->y < r.screenTop || c->y > r.screenBottom) c->visible = 0;
+    if (c->x < r.screenLeft || c->x > r.screenRight || c->y < r.screenTop || c->y > r.screenBottom)
+      c->visible = 0;
     if (Chips.ChipDisplayMode == 1) pushAndHide(*c);
   }
   return 1;
@@ -545,7 +553,8 @@ int32_t CHPsetField(ChipRecord& r, int32_t index, int32_t value) {
   if (const FieldBound* b = boundOf(index)) {
     const int32_t kept = std::clamp(value, b->low, b->high);
     if (kept != value)
-      DIAGreport("render", "chip %d: %s %d kept at %d (%d to %d)", r.chipId, b->name, value, kept, b->low, b->high);
+      DIAGreport("render", "chip %d: %s %d kept at %d (%d to %d)", r.chipId, b->name, value, kept, b->low,
+                 b->high);
     value = kept;
   }
   std::memcpy(reinterpret_cast<char*>(&r) + size_t(index) * 4, &value, 4);

@@ -250,11 +250,13 @@ TEST(SampleGame, EveryPressSoundsSwitchesTheCursorAndTurnsThePage) {
   EXPECT_EQ(ringPixels(twice), 0);
 }
 
-// The sky above the effects, where only the sparks move.
+int brightness(const Frame& f, int x, int y) { return f.at(x, y)[0] + f.at(x, y)[1] + f.at(x, y)[2]; }
+
+// Pixels of the sky above the effects, where only the sparks move, that are brighter in a.
 int brighter(const Frame& a, const Frame& b) {
   int n = 0;
   for (int y = 0; y < 170; ++y)
-    for (int x = 0; x < 800; ++x) n += a.at(x, y)[0] + a.at(x, y)[1] + a.at(x, y)[2] > b.at(x, y)[0] + b.at(x, y)[1] + b.at(x, y)[2] + 30;
+    for (int x = 0; x < 800; ++x) n += brightness(a, x, y) > brightness(b, x, y) + 30;
   return n;
 }
 
