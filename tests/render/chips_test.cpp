@@ -573,6 +573,31 @@ TEST_F(ChipsTest, SpriteCellTakesTheSurfaceHalvedAsOrigin) {
   EXPECT_EQ(Chips.ChipCount, 2);
 }
 
+TEST_F(ChipsTest, TwinkleCellTakesThePatternOfItsSurface) {
+  solid(13, 64, 16, 0xFFFFFFFF);
+  PatternRect frames[3] = {{0, 0, 16, 16, 8, 8}, {16, 0, 32, 16, 3, 5}, {}};
+  ASSERT_TRUE(DXGLsetPatterns(13, frames, 1));
+  ChipRecord& e = emitter();
+  e.initHandler = 4;
+  e.surface = 13;
+  e.pattern = 1;
+  e.firstCell = 61;
+  e.endCell = 62;
+  ASSERT_EQ(CHPspawn(e), 1);
+  const Cell* c = SCRcell(61);
+  EXPECT_EQ(c->source, 13);
+  EXPECT_EQ(c->srcX, 16);
+  EXPECT_EQ(c->srcW, 32);
+  EXPECT_EQ(c->originX, 3);
+  EXPECT_EQ(c->originY, 5);
+  // A pattern past the table's end leaves the cell's frame as it was.
+  e.pattern = 7;
+  e.firstCell = 62;
+  e.endCell = 63;
+  ASSERT_EQ(CHPspawn(e), 1);
+  EXPECT_EQ(SCRcell(62)->srcW, 0);
+}
+
 TEST_F(ChipsTest, CameraChipSetsThePose) {
   ChipRecord r{};
   r.posRadius = 768;
