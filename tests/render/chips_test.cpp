@@ -430,6 +430,17 @@ TEST_F(ChipsTest, HandlerIndicesOutsideTheTableRunNothing) {
   EXPECT_EQ(CHPrunHandler(INT64_MAX, p), 0);
 }
 
+TEST_F(ChipsTest, AnOwnerOutsideTheTableGivesNoDrift) {
+  ChipRecord& e = emitter();
+  e.posDrift[0] = 1000;
+  ChipRecord& p = particle(e, 33, CHIP_STREAK);
+  p.vel[0] = 3;
+  CHPsetField(p, 1, 99999);  // a script may name any owner
+  CHPupdateAll();
+  EXPECT_EQ(p.pos[0], 3);
+  EXPECT_EQ(p.owner, 99999);
+}
+
 TEST_F(ChipsTest, BurstStopsWhenTheTableIsFull) {
   ChipRecord& e = emitter();
   e.spawnHandler = 1;
