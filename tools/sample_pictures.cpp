@@ -73,6 +73,11 @@ int main(int argc, char** argv) {
     p[0] = byte(255 - 60 * d), p[1] = byte(240 - 40 * d), p[2] = 255;
     p[3] = byte(255 * (1.0 - d * d));
   });
+  // A spark for the falling particles, drawn added: a pale glow fading to black.
+  ok &= writeBmp32(dir / "spark.bmp", 32, 32, [](int x, int y, uint8_t (&p)[4]) {
+    const double d = std::fmin(1.0, std::hypot(x - 15.5, y - 15.5) / 16.0), k = (1 - d) * (1 - d);
+    p[0] = byte(255 * k), p[1] = byte(235 * k), p[2] = byte(200 * k);
+  });
   // Sprite sheet: four 64 x 64 shapes (square, diamond, ring, cross) on the key colour
   // 0xFF00FF00 (pure green, alpha 255).
   ok &= writeBmp32(dir / "shapes.bmp", 256, 64, [](int x, int y, uint8_t (&p)[4]) {

@@ -22,6 +22,8 @@
 #include "platform/files/paths.h"
 #include "platform/files/scrambler.h"
 #include "render/cell_patterns.h"
+#include "render/camera.h"
+#include "render/chips.h"
 #include "render/clip_rects.h"
 #include "render/image_utils.h"
 #include "render/screen_commands.h"
@@ -148,6 +150,8 @@ void resetRender() {
   PatternBuild.reset();
   ImageUtils.reset();
   Screen.reset();
+  Chips.reset();
+  Cameras.reset();
 }
 
 void resetScript() {

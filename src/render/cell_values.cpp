@@ -99,14 +99,14 @@ void CELcmdWrk(ArgCursor* cursor) {
   if (SCRreplayGuard()) return;
   Cell* c = SCRcell(workOwner(cell));
   if (!c || index < 0 || index > 3) return;
-  SCRvalueOp(op, c->work[index], value);
+  SCRvalueOpOrRead(op, c->work[index], value);
 }
 
 void CELcmdLWrk(ArgCursor* cursor) {
   int32_t thread = -1, index = -1, value = 0, op = 0;
   SCRreadArgs(cursor, thread, index, value, op);
   if (SCRreplayGuard()) return;
-  if (int32_t* local = SCRthreadLocal(workOwner(thread), index)) SCRvalueOp(op, *local, value);
+  if (int32_t* local = SCRthreadLocal(workOwner(thread), index)) SCRvalueOpOrRead(op, *local, value);
 }
 
 void CELcmdAdjMsg(ArgCursor* cursor) {

@@ -11,6 +11,7 @@
 #include "render/cell_values.h"
 #include "render/image_utils.h"
 #include "render/screen_commands.h"
+#include "render/chip_commands.h"
 #include "render/effect_commands.h"
 #include "render/line_tables.h"
 #include "render/mesh_tables.h"
@@ -86,6 +87,11 @@ const CommandBinding kCommands[] = {
     {"RstExGet", TBLcmdRstExGet},
     {"RstExSet", TBLcmdRstExSet},
     {"RstExAuto", TBLcmdRstExAuto},
+    {"ChipMode", CHPcmdMode},
+    {"ChipAlloc", CHPcmdAlloc},
+    {"ChipPrm", CHPcmdPrm},
+    {"ChipDel", CHPcmdDel},
+    {"ChipUpdate", CHPcmdUpdate},
 };
 
 // Cell threads, patterns, work values, the screen and the image utilities.

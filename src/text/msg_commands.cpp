@@ -28,7 +28,7 @@ void applyAll(int32_t op, int32_t* targets, const int32_t* values, int32_t n) {
 
 }  // namespace
 
-void TXTapplyOp(int32_t op, int32_t& t, int32_t v) { SCRvalueOp(op, t, v); }
+void TXTapplyOp(int32_t op, int32_t& t, int32_t v) { SCRvalueOpOrRead(op, t, v); }
 
 void TXThideWindows() {
   const int32_t request = MsgHide.MsgHideRequest;

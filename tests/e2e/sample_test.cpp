@@ -359,4 +359,36 @@ TEST(SampleGame, RollsAStarOnItsOwnThreadInABoxFramedFromParts) {
   EXPECT_GT(count(waiting, 240, 320, 526, 546, kYellow), 50);
 }
 
+int brightness(const Frame& f, int x, int y) { return f.at(x, y)[0] + f.at(x, y)[1] + f.at(x, y)[2]; }
+
+// Pixels of the sky above the effects, where only the sparks move (the star's box and the
+// raster bars aside), that are brighter in a.
+int brighter(const Frame& a, const Frame& b) {
+  int n = 0;
+  for (int y = 0; y < 170; ++y)
+    for (int x = 0; x < 800; ++x) n += !inEffects(x, y) && brightness(a, x, y) > brightness(b, x, y) + 30;
+  return n;
+}
+
+// The second page has sparks falling through the sky, added over it; the first page, once back,
+// has none.
+TEST(SampleGame, SparksFallOnTheSecondPage) {
+  TestFolder folder("sample-sparks");
+  const fs::path& dir = folder.path();
+  std::ofstream(dir / "press.txt") << "80 key Return down\n82 key Return up\n";
+  std::ofstream(dir / "twice.txt") << "80 key Return down\n82 key Return up\n120 key Return down\n122 key Return up\n";
+  Frame plain, sparks, later, back;
+  ASSERT_TRUE(frameAt(110, dir / "plain.png", plain));
+  ASSERT_TRUE(frameAt(110, dir / "sparks.png", sparks, (dir / "press.txt").string()));
+  ASSERT_TRUE(frameAt(118, dir / "later.png", later, (dir / "press.txt").string()));
+  ASSERT_TRUE(frameAt(140, dir / "back.png", back, (dir / "twice.txt").string()));
+  EXPECT_GT(brighter(sparks, plain), 100);
+  EXPECT_LT(brighter(plain, sparks), 10);  // added light only
+  // They move: the sky differs from tick to tick.
+  EXPECT_GT(brighter(later, sparks) + brighter(sparks, later), 50);
+  Frame plainBack;
+  ASSERT_TRUE(frameAt(140, dir / "plain-back.png", plainBack));
+  EXPECT_EQ(brighter(back, plainBack), 0);
+}
+
 }  // namespace

@@ -21,7 +21,7 @@ const char* const kNotBuilt[] = {
     "ISkipSet",    "IMPlay",     "IMStop",      "IQSaveCtrl", "IChgSaveReg", "HistoryCtrl",  "MenuInit",
     "SetMenu",     "Menu",       "MenuCSet",    "MenuCReset", "MenuStsGet",  "MenuStsSet",   "SetMenuRect",
     "SMenuInit",   "SetSMenu",   "SMenu",       "SMenuCSet",  "SMenuCReset", "SMenuStsGet",  "SMenuStsSet",
-    "SEKWaitSet",  "ChipMode",   "ChipAlloc",   "ChipPrm",    "ChipDel",     "ChipUpdate",   "MWBTSet",
+    "SEKWaitSet",  "MWBTSet",
     "MWBTUpdate", "GetAppInfo", "SetAppInfo", "MenuCtrl", "IMMCtrl",
     "FreeDBCtrl",
 };
