@@ -55,6 +55,35 @@ double secondsPerCall(F&& call, int32_t calls = 1) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls;
 }
 
+// Times kernel(rq) as the benchmark's loop under the current cell and sets x_plain: its time per
+// call over that of the plain blit plainRq, measured in the same process.
+inline void timeBesidePlain(benchmark::State& state, BlitKernel kernel, const BlitRequest& rq,
+                            const BlitRequest& plainRq, const char* counter = "x_plain", int32_t plainCalls = 50) {
+  const double plain = secondsPerCall([&] { return BLTdrawPlain(plainRq); }, plainCalls);
+  double spent = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(kernel(rq));
+    benchmark::ClobberMemory();
+    spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters[counter] = state.iterations() ? spent / double(state.iterations()) / plain : 0;
+}
+
+// A draw of the whole 800x600 source onto the whole destination, clipped and bounded by it.
+inline BlitRequest screenRequest(const int32_t* params) {
+  static const Rect screen{0, 0, kW, kH};
+  BlitRequest rq;
+  rq.dstSurface = 2;
+  rq.srcSurface = 1;
+  rq.dstRect = screen;
+  rq.srcRect = screen;
+  rq.dstClip = &screen;
+  rq.srcBounds = &screen;
+  rq.effectParams = params;
+  return rq;
+}
+
 // True (and the benchmark skipped) for the AVX2 loops on a processor without them.
 inline bool pathMissing(benchmark::State& state, int32_t path) {
   if (path != BLT_PATH_AVX2 || BLTbestPath() == BLT_PATH_AVX2) return false;

@@ -43,34 +43,18 @@ void runEffect(benchmark::State& state, Work work, int32_t path) {
   DrawCellView cell{0x10003, 255, 255, BLEND_OPAQUE};
   if (work == MASKED_SOURCE_ALPHA) cell = {0x10001, 255, 160, BLEND_ALPHA};
   if (work == DISPLACED) fillMapTable();
-  const Rect clip{0, 0, kW, kH};
   int32_t params[18] = {1, 0, 0, 0, 0, 0, 0};
   if (work == WINDOW) params[4] = 64, params[5] = 192, params[6] = 256;
   if (work == DISPLACED) params[0] = kTableSlot, params[1] = 4, params[2] = 4, params[3] = 0;
-  BlitRequest rq;
-  rq.dstSurface = 2;
-  rq.srcSurface = 1;
-  rq.dstRect = {0, 0, kW, kH};
-  rq.srcRect = {0, 0, kW, kH};
-  rq.dstClip = &clip;
-  rq.srcBounds = &clip;
+  BlitRequest rq = screenRequest(params);
   rq.effectParam0 = 3;
-  rq.effectParams = params;
   const BlitKernel kernel = work == WINDOW      ? BLTdrawMaskWindow
                             : work == OFFSET    ? BLTdrawMaskOffset
                             : work == DISPLACED ? BLTdrawDisplaced
                                                 : BLTdrawMasked;
   {
     const DrawCellScope drawing(cell);
-    const double plain = secondsPerCall([&] { return BLTdrawPlain(rq); }, 20);
-    double spent = 0;
-    for (auto _ : state) {
-      const auto start = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(kernel(rq));
-      benchmark::ClobberMemory();
-      spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    state.counters["vs_plain"] = spent / double(state.iterations()) / plain;
+    timeBesidePlain(state, kernel, rq, rq, "vs_plain", 20);
   }
   state.SetItemsProcessed(state.iterations() * kW * kH);
   TBLreleaseSlot(kTableSlot);

@@ -36,30 +36,14 @@ void runEffect(benchmark::State& state, BlitKernel kernel, const int32_t* params
   DrawCellView cell{};
   cell.srcW = kW;
   cell.srcH = kH;
-  const Rect clip{0, 0, kW, kH};
   const int32_t srcFactors[4] = {255, 255, 255, 0}, dstFactors[4] = {0, 0, 0, 0};
-  BlitRequest rq;
-  rq.dstSurface = 2;
-  rq.srcSurface = 1;
-  rq.dstRect = clip;
-  rq.srcRect = clip;
-  rq.dstClip = &clip;
-  rq.srcBounds = &clip;
+  BlitRequest rq = screenRequest(params);
   rq.srcFactors = srcFactors;
   rq.dstFactors = dstFactors;
   rq.effectParam0 = param0;
-  rq.effectParams = params;
   {
     const DrawCellScope drawing(cell);
-    const double plain = secondsPerCall([&] { return BLTdrawPlain(rq); }, 50);
-    double spent = 0;
-    for (auto _ : state) {
-      const auto start = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(kernel(rq));
-      benchmark::ClobberMemory();
-      spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    state.counters["x_plain"] = state.iterations() ? spent / double(state.iterations()) / plain : 0;
+    timeBesidePlain(state, kernel, rq, rq);
   }
   state.SetItemsProcessed(state.iterations() * kW * kH);
   BLTengineRandom = pick;

@@ -17,7 +17,7 @@ ImageWriter& ImageWriter::label(const char* name) {
   return *this;
 }
 
-ImageWriter& ImageWriter::stmt(const char* command, std::initializer_list<ImageOperand> operands) {
+ImageWriter& ImageWriter::stmt(const char* command, std::span<const ImageOperand> operands) {
   for (const ImageOperand& o : operands) {
     if (o.type == OPND_STR) code_.push_back(Instruction{INS_POOL, 0, OPND_STR, poolString(o.text)});
     else code_.push_back(Instruction{0, 0, o.type, o.value});

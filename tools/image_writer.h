@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@ class ImageWriter {
   // Defines a label at the next instruction.
   ImageWriter& label(const char* name);
   // One statement: the operands, the command with their count, then the ";" terminator.
-  ImageWriter& stmt(const char* command, std::initializer_list<ImageOperand> operands = {});
+  ImageWriter& stmt(const char* command, std::initializer_list<ImageOperand> operands = {}) {
+    return stmt(command, std::span<const ImageOperand>(operands.begin(), operands.size()));
+  }
+  ImageWriter& stmt(const char* command, std::span<const ImageOperand> operands);
   // Raw instructions, for damaged code.
   ImageWriter& raw(Instruction ins);
   ImageWriter& block(int16_t depth, int16_t kind, int32_t target);
@@ -33,6 +37,7 @@ class ImageWriter {
 
  private:
   int32_t poolString(const char* s);
+  ImageWriter& stmt(const char* command, const ImageOperand* operands, size_t count);
   std::vector<char> pool_;
   struct Label {
     int32_t nameOffset;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/bytes.h"
+#include "sample_pictures.h"
 
 namespace {
 
@@ -42,6 +43,12 @@ uint8_t byte(double v) { return uint8_t(std::lround(std::fmin(255.0, std::fmax(0
 
 }  // namespace
 
+uint8_t SAMPLEbyte(double v) { return byte(v); }
+
+bool SAMPLEwriteBmp32(const std::filesystem::path& path, int w, int h, const SamplePainter& paint) {
+  return writeBmp32(path, w, h, paint);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: sample-pictures GRAPH_DIR\n");
@@ -65,6 +72,11 @@ int main(int argc, char** argv) {
     const double d = std::hypot(x - 63.5, y - 63.5) / 64.0;
     p[0] = byte(255 - 60 * d), p[1] = byte(240 - 40 * d), p[2] = 255;
     p[3] = byte(255 * (1.0 - d * d));
+  });
+  // A spark for the falling particles, drawn added: a pale glow fading to black.
+  ok &= writeBmp32(dir / "spark.bmp", 32, 32, [](int x, int y, uint8_t (&p)[4]) {
+    const double d = std::fmin(1.0, std::hypot(x - 15.5, y - 15.5) / 16.0), k = (1 - d) * (1 - d);
+    p[0] = byte(255 * k), p[1] = byte(235 * k), p[2] = byte(200 * k);
   });
   // Sprite sheet: four 64 x 64 shapes (square, diamond, ring, cross) on the key colour
   // 0xFF00FF00 (pure green, alpha 255).
@@ -127,6 +139,8 @@ int main(int argc, char** argv) {
     const double d = std::hypot(x - 48 + 0.5, y - 16 + 0.5);
     if (std::abs(d - 11) < 2.5 || d < 3) p[0] = 40, p[1] = 220, p[2] = 250;
   });
+  ok &= SAMPLEdrawCellPictures(dir);
+  ok &= SAMPLEwriteTownPictures(dir);
   if (!ok) {
     std::fprintf(stderr, "sample-pictures: cannot write into %s\n", argv[1]);
     return 1;

@@ -5,6 +5,7 @@
 #include "gamestate/commands.h"
 #include "render/commands.h"
 #include "shell/commands.h"
+#include "simulation/commands.h"
 #include "sound/commands.h"
 #include "text/commands.h"
 
@@ -14,4 +15,5 @@ void ENGregisterCommands() {
   SNDregisterCommands();
   SAVregisterCommands();
   APPregisterCommands();
+  EVTregisterCommands();
 }

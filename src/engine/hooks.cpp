@@ -23,6 +23,8 @@
 #include "shell/cursor.h"
 #include "shell/frame.h"
 #include "shell/window.h"
+#include "render/cell_draw.h"
+#include "sound/movie.h"
 #include "sound/sound.h"
 #include "sound/sound_commands.h"
 #include "text/fonts.h"
@@ -72,6 +74,11 @@ void setSmooth(int32_t value) { SAVsetGlobalValue(SAV_VAL_SMOOTH, value); }
 
 void remakeSoundDevice() { App.SoundAvailable = SNDreinit(App.MainWindow); }
 
+int32_t lockMovie(int32_t source) {
+  const int slot = MOVfindById(source);
+  return slot >= 0 && MOVlockSlot(slot) ? slot : -1;
+}
+
 }  // namespace
 
 void ENGinstallHooks() {
@@ -108,4 +115,7 @@ void ENGinstallHooks() {
   // the shell's window.
   SNDmusicKeyHook = FREGfindKeyByBase;
   SNDremakeDeviceHook = remakeSoundDevice;
+  // A cell draw holds the lock of the movie slot its source number names.
+  DRWmovieLockHook = lockMovie;
+  DRWmovieUnlockHook = MOVunlockSlot;
 }

@@ -21,7 +21,12 @@
 #include "platform/files/archive.h"
 #include "platform/files/paths.h"
 #include "platform/files/scrambler.h"
+#include "render/cell_patterns.h"
+#include "render/camera.h"
+#include "render/chips.h"
 #include "render/clip_rects.h"
+#include "render/image_utils.h"
+#include "render/screen_commands.h"
 #include "render/compositor.h"
 #include "render/kernels/effect_records.h"
 #include "render/kernels/kernels.h"
@@ -48,6 +53,11 @@
 #include "shell/input_commands.h"
 #include "shell/services.h"
 #include "shell/window.h"
+#include "simulation/actions.h"
+#include "simulation/calendar.h"
+#include "simulation/event_queues.h"
+#include "simulation/event_tables.h"
+#include "simulation/town_map.h"
 #include "sound/dsl.h"
 #include "sound/mixer.h"
 #include "sound/movie.h"
@@ -71,6 +81,7 @@ const ScriptErrorBox kStartErrorBox = SCRerrorBoxHook;
 // The threads first: the sound and loader threads read the file services and write the
 // tables reset below.
 void stopThreadsAndDevices() {
+  MOVshutdown();
   OGSshutdown();
   OGSdestroyAllDecoders();
   DSLresetState();
@@ -91,6 +102,14 @@ void resetShell() {
   HOSTimeReset();
   InputCommands.reset();
   Cursor.reset();
+}
+
+void resetSimulation() {
+  Calendar.reset();
+  EventTables.reset();
+  EventQueue.reset();
+  TownMap.reset();
+  Actions.reset();
 }
 
 void resetGameState() {
@@ -133,6 +152,11 @@ void resetRender() {
   ClipRects.reset();
   SurfaceNames.reset();
   SoftCursors.reset();
+  PatternBuild.reset();
+  ImageUtils.reset();
+  Screen.reset();
+  Chips.reset();
+  Cameras.reset();
 }
 
 void resetScript() {
@@ -183,6 +207,7 @@ void resetHost() {
 void ENGreset() {
   stopThreadsAndDevices();
   resetShell();
+  resetSimulation();
   resetGameState();
   resetSound();
   resetText();

@@ -2,45 +2,18 @@
 #include "render/cell_draw.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/display/surface.h"
 #include "render/clip_rects.h"
 #include "render/compositor.h"
+#include "render/kernels/cell_geometry.h"
 #include "render/kernels/effect_records.h"
 #include "render/kernels/kernels.h"
 
+int32_t (*DRWmovieLockHook)(int32_t source) = nullptr;
+void (*DRWmovieUnlockHook)(int32_t slot) = nullptr;
+
 namespace {
-
-// v x scale in double precision, truncated toward zero; a scale a script made infinite or
-// not a number still gives a rectangle, never an out-of-range conversion.
-int32_t truncScaled(int32_t v, float scale) {
-  const double p = double(v) * double(scale);
-  if (std::isnan(p)) return 0;
-  if (p >= 2147483647.0) return INT32_MAX;
-  if (p <= -2147483648.0) return INT32_MIN;
-  return int32_t(p);
-}
-
-int32_t wrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-int32_t wrapSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
-
-// One axis of a scaled draw: source start and end, destination start and end.
-void scaledAxis(int32_t src, int32_t size, int32_t origin, int32_t pos, float scale, int32_t& s0, int32_t& s1,
-                int32_t& d0, int32_t& d1) {
-  if (scale >= 0.0f) {
-    s0 = src;
-    s1 = wrapAdd(src, size);
-    d0 = wrapSub(pos, truncScaled(origin, scale));
-    d1 = wrapAdd(d0, truncScaled(size, scale));
-  } else {
-    // Mirrored: the source runs backwards from its last column.
-    s0 = wrapSub(wrapAdd(src, size), 1);
-    s1 = wrapSub(s0, size);
-    d0 = wrapSub(wrapAdd(truncScaled(wrapSub(size, origin), scale), pos), 1);
-    d1 = wrapSub(d0, truncScaled(size, scale));
-  }
-}
 
 const int32_t kNoParams[EFFECT_PARAM_COUNT - 1] = {};
 
@@ -67,14 +40,15 @@ void DRWdrawCellRecord(int32_t destination, Cell& c, const Rect* bounds) {
   BlitRequest rq;
   const bool scaled = c.scaleX != 1.0f || c.scaleY != 1.0f;
   if (!scaled) {
-    rq.srcRect = Rect{c.srcX, c.srcY, wrapAdd(c.srcX, c.srcW), wrapAdd(c.srcY, c.srcH)};
-    const int32_t left = wrapSub(c.x, c.originX), top = wrapSub(c.y, c.originY);
-    rq.dstRect = Rect{left, top, wrapAdd(left, c.srcW), wrapAdd(top, c.srcH)};
+    blt::plainAxis(c.srcX, c.srcW, c.originX, c.x, rq.srcRect.left, rq.srcRect.right, rq.dstRect.left,
+                   rq.dstRect.right);
+    blt::plainAxis(c.srcY, c.srcH, c.originY, c.y, rq.srcRect.top, rq.srcRect.bottom, rq.dstRect.top,
+                   rq.dstRect.bottom);
   } else {
-    scaledAxis(c.srcX, c.srcW, c.originX, c.x, c.scaleX, rq.srcRect.left, rq.srcRect.right, rq.dstRect.left,
-               rq.dstRect.right);
-    scaledAxis(c.srcY, c.srcH, c.originY, c.y, c.scaleY, rq.srcRect.top, rq.srcRect.bottom, rq.dstRect.top,
-               rq.dstRect.bottom);
+    blt::scaledAxis(c.srcX, c.srcW, c.originX, c.x, c.scaleX, rq.srcRect.left, rq.srcRect.right, rq.dstRect.left,
+                    rq.dstRect.right);
+    blt::scaledAxis(c.srcY, c.srcH, c.originY, c.y, c.scaleY, rq.srcRect.top, rq.srcRect.bottom, rq.dstRect.top,
+                    rq.dstRect.bottom);
   }
 
   if ((c.blend == BLEND_ADD || c.blend == BLEND_SUB) && c.alpha <= 0) return;
@@ -100,8 +74,10 @@ void DRWdrawCellRecord(int32_t destination, Cell& c, const Rect* bounds) {
   DrawCellView view{c.drawFlags, c.tone,    c.alpha,   c.blend, c.x,       c.y,    c.scaleX,
                     c.scaleY,    c.originX, c.originY, c.srcX,  c.srcY,    c.srcW, c.srcH};
   const DrawCellScope drawing(view);
-  // The movie layer's slot lock belongs here once movies draw into surfaces.
+  // A movie slot that goes by the cell's source number is not built or released mid-draw.
+  const int32_t movieSlot = DRWmovieLockHook ? DRWmovieLockHook(c.source) : -1;
   Kernels.ActiveKernelTable[index](rq);
+  if (movieSlot >= 0 && DRWmovieUnlockHook) DRWmovieUnlockHook(movieSlot);
 }
 
 void DRWdrawCell(int32_t destination, int32_t cell, const Rect* bounds) {

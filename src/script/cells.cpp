@@ -4,8 +4,12 @@
 #include <cstring>
 #include <new>
 
+#include "host/codepage.h"
+#include "host/diag.h"
 #include "platform/display/surface.h"
+#include "script/flow.h"
 #include "script/interpreter.h"
+#include "script/slots.h"
 
 CellTableState Cells;
 
@@ -76,6 +80,47 @@ void stopOne(int32_t cell) {
 }
 
 }  // namespace
+
+int CELstartScript(int32_t cell, const char* name, int32_t pc) {
+  Cell* c = cell >= 0 && cell < CELL_MAIN_SCRIPT ? SCRcell(cell) : nullptr;
+  if (!c) return 0;
+  int32_t at = 0;
+  while (at < Interp.ThreadCount && Interp.ThreadList[at] != cell) ++at;
+  if (at >= THREAD_LIST_SIZE) {
+    DIAGreport("script", "the thread of cell %d is not started: %d threads already run", cell, THREAD_LIST_SIZE);
+    return 0;
+  }
+  // A longer name is cut before a character, never inside one.
+  size_t n = 0;
+  const char* text = name ? name : "";
+  while (n < CELL_SCRIPT_NAME_MAX && text[n]) {
+    const size_t step = HOSTisLeadByte(uint8_t(text[n])) && text[n + 1] ? 2 : 1;
+    if (n + step > CELL_SCRIPT_NAME_MAX) break;
+    n += step;
+  }
+  std::memset(c->scriptName, 0, sizeof c->scriptName);
+  std::memcpy(c->scriptName, text, n);
+  c->scriptSlot = Interp.CurScriptSlot;
+  SCRsetCellPc(*c, pc);
+  std::memset(Interp.CallStacks[at], 0, sizeof Interp.CallStacks[at]);
+  Interp.CallDepths[at] = 0;
+  Interp.ThreadList[at] = cell;
+  if (at == Interp.ThreadCount) ++Interp.ThreadCount;
+  return 1;
+}
+
+int32_t CELstartScriptAt(int32_t cell, const char* file, const char* label, int report) {
+  char name[260];
+  SCRextScriptName(name, file);
+  int32_t slot = 0;
+  const int32_t pc = SCRfindExtLabel(&slot, -1, name, label, report);
+  if (pc < 0) return -1;
+  const int32_t saved = Interp.CurScriptSlot;
+  Interp.CurScriptSlot = slot;
+  const int started = CELstartScript(cell, name, pc);
+  Interp.CurScriptSlot = saved;
+  return started ? pc : -1;
+}
 
 void CELstopScript(int32_t cell) {
   if (cell == -1) {

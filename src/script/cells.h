@@ -68,6 +68,17 @@ Cell* SCRcell(int32_t n);
 Cell* SCRallocCell(int32_t n);
 // Stops the cell's thread and frees it; always null.
 Cell* SCRfreeCell(int32_t n);
+enum : int32_t { CELL_SCRIPT_NAME_MAX = 31 };
+
+// Starts sprite cell cell's script thread at instruction pc (-1: none, which the scheduler
+// passes over) of the script slot current at the call, the script named name (cut to 31
+// bytes); a listed cell keeps its place and restarts with an empty call stack. 0 when the cell
+// does not exist or the thread list is full.
+int CELstartScript(int32_t cell, const char* name, int32_t pc);
+// The same at a label of a script file, whose extension becomes ".gks"; the pc, or -1 (nothing
+// started) when the script or the label is not found, reported as the script calls do when
+// report is set.
+int32_t CELstartScriptAt(int32_t cell, const char* file, const char* label, int report);
 // Stops a cell's script thread (or every cell thread for -1): clears its script name, slot and
 // pc and takes it out of the thread list, later entries and their call stacks moving down.
 void CELstopScript(int32_t cell);

@@ -131,6 +131,8 @@ enum : int32_t { THREAD_LOCAL_COUNT = 64 };
 // Its cell (null between threads) and its id (the cell number; -1 between threads).
 Cell* SCRthreadCell();
 int32_t SCRthreadId();
+// Local n of thread id thread (a cell number); null when either lies outside its table.
+int32_t* SCRthreadLocal(int32_t thread, int32_t n);
 // Thread local n of the running thread; 0 when n lies outside 0..63.
 int SCRgetLocal(int32_t n, int32_t* out);
 int SCRsetLocal(int32_t n, int32_t value);
@@ -143,3 +145,17 @@ bool SCRlocalText(int32_t n, std::string& text);
 bool SCRthreadRunning(int32_t cell);
 // Stops the cell's thread (every thread for -1) and takes it out of the thread list.
 void SCRstopThread(int32_t cell);
+// Starts (or restarts) sprite cell cell's thread at a label of the running script. A missing
+// label is reported and the cell is listed all the same with no program counter, and the
+// scheduler passes over it. False when the cell does not exist or the list is full.
+bool SCRstartThread(int32_t cell, const char* label);
+// The same at a label of a script file; nothing happens when the script or the label is
+// missing (reported when report is set).
+bool SCRstartThreadAt(int32_t cell, const char* file, const char* label, int report);
+
+// ---- Calls of the running thread
+// Calls a label of the running script as Call does: a full stack stops the story, and a
+// missing label is reported, pushes nothing and does not jump. False when no call was made.
+bool SCRcallLabel(const char* label);
+// Returns from the latest call as Return does.
+void SCRreturnCall();

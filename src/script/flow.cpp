@@ -161,17 +161,34 @@ void SCRcmdForceJump(ArgCursor* cursor) {
   }
 }
 
-void SCRcmdCall(ArgCursor* cursor) {
-  Instruction label{};
-  SCRreadArgs(cursor, label);
+namespace {
+
+// A call of the running thread: a full stack stops the story; the frame is pushed only when
+// the jump is taken.
+template <typename Jump>
+bool callThen(Jump jump) {
   const int32_t stack = SCRcallStackOf(SCRthreadId());
   if (stackFull(stack)) {
     SCRerrorBox("Call stack over.\n");
     Interp.StepFlags |= STEP_FATAL;
-    return;
+    return false;
   }
   const CallFrame frame = frameHere();
-  if (operandJump(label)) Interp.CallStacks[stack][depthOf(stack)++] = frame;
+  if (!jump()) return false;
+  Interp.CallStacks[stack][depthOf(stack)++] = frame;
+  return true;
+}
+
+}  // namespace
+
+void SCRcmdCall(ArgCursor* cursor) {
+  Instruction label{};
+  SCRreadArgs(cursor, label);
+  callThen([&] { return operandJump(label); });
+}
+
+bool SCRcallLabel(const char* label) {
+  return callThen([&] { return localJump(label, 1); });
 }
 
 void SCRcmdExtCall(ArgCursor* cursor) {
@@ -187,7 +204,9 @@ void SCRcmdExtCall(ArgCursor* cursor) {
   extCall(name, label);
 }
 
-void SCRcmdReturn(ArgCursor*) {
+void SCRcmdReturn(ArgCursor*) { SCRreturnCall(); }
+
+void SCRreturnCall() {
   const int32_t stack = SCRcallStackOf(SCRthreadId());
   if (depthOf(stack) <= 0) {
     SCRerrorBox("Call stack under.\n");
@@ -353,6 +372,17 @@ int32_t SCRthreadExtJump(int32_t thread, const char* file, const char* label) {
   return pc;
 }
 
+void SCRextScriptName(char* out, const char* file) {
+  // The extension is the part from the last "." behind any ":" or "\".
+  char bare[kTextSize];
+  copyText(bare, sizeof bare, file);
+  char* dot = std::strrchr(bare, '.');
+  const char* sep = std::strrchr(bare, '\\');
+  const char* colon = std::strrchr(bare, ':');
+  if (dot && (!sep || dot > sep) && (!colon || dot > colon)) *dot = 0;
+  scriptFileName(out, bare);
+}
+
 int32_t SCRthreadExtCall(int32_t thread, const char* file, const char* label) {
   Cell* cell = SCRcell(thread);
   if (!cell || !file) return -1;
@@ -364,15 +394,8 @@ int32_t SCRthreadExtCall(int32_t thread, const char* file, const char* label) {
   copyText(frame.name, sizeof frame.name, from ? from->fileName : "");
   frame.offset = (running ? Interp.NextPc : SCRcellPc(*cell)) * 8;
 
-  // The extension is the part from the last "." behind any ":" or "\".
-  char bare[kTextSize];
-  copyText(bare, sizeof bare, file);
-  char* dot = std::strrchr(bare, '.');
-  const char* sep = std::strrchr(bare, '\\');
-  const char* colon = std::strrchr(bare, ':');
-  if (dot && (!sep || dot > sep) && (!colon || dot > colon)) *dot = 0;
   char name[kTextSize];
-  scriptFileName(name, bare);
+  SCRextScriptName(name, file);
   if (running) copyText(Interp.CurScriptName, sizeof Interp.CurScriptName, name);
   int32_t slot = 0;
   const int32_t pc = SCRfindExtLabel(&slot, -1, name, label, 1);

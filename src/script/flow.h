@@ -30,5 +30,8 @@ int32_t SCRthreadExtCall(int32_t thread, const char* file, const char* label);
 // Jumps the running thread to a label of its running script (reporting a missing one when
 // report is set); false when the label is not found.
 bool SCRlocalJump(const char* label, int report);
+// The script file a script names by a file (260 bytes): cut at its extension (the last "."
+// behind any ":" or "\\"), separators normalised, ".gks" appended.
+void SCRextScriptName(char* out, const char* file);
 // Call stack of a thread: its thread-list position, else the main stack.
 int32_t SCRcallStackOf(int32_t thread);

@@ -185,7 +185,8 @@ int SCRrunFrame() {
   for (int32_t i = 0; i < Interp.ThreadCount;) {
     const int32_t id = Interp.ThreadList[i];
     Cell* cell = SCRcell(id);
-    if (!cell) {
+    // A thread started at a label that was not found stays listed, without running.
+    if (!cell || cell->pc == 0) {
       ++i;
       continue;
     }
@@ -197,8 +198,13 @@ int SCRrunFrame() {
       if (i < Interp.ThreadCount && Interp.ThreadList[i] == id) CELstopScript(id);
       continue;
     }
+    // A thread that stopped without ending keeps no pc, and the next one now stands at i; one
+    // that stopped a thread before it stands one place lower.
+    int32_t at = i < Interp.ThreadCount ? i : Interp.ThreadCount - 1;
+    while (at >= 0 && Interp.ThreadList[at] != id) --at;
+    if (at < 0) continue;
     if ((cell = SCRcell(id))) SCRsetCellPc(*cell, pc);
-    ++i;
+    i = at + 1;
   }
   return 0;
 }

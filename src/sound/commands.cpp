@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "script/command_table.h"
+#include "sound/movie_request.h"
 #include "sound/sound_commands.h"
 
 namespace {
@@ -26,6 +27,7 @@ const CommandBinding kCommands[] = {
     {"SeMVol", SNDrunSeMVol},
     {"VoiceMVol", SNDrunVoiceMVol},
     {"BgmMVol", SNDrunBgmMVol},
+    {"MovieS", MOVrunMovieS},
 };
 
 }  // namespace

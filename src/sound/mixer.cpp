@@ -125,9 +125,19 @@ struct Voice {
   bool aheadEnd = false;  // a one-shot buffer has run out there: silence follows
 };
 
+// A movie's sound: a ring of stereo frames at the mix rate.
+struct MovieInput {
+  std::vector<int16_t> ring;  // MIX_MOVIE_QUEUE frames once used
+  int head = 0;               // the next frame to mix
+  int count = 0;
+  bool running = false;
+  float gainL = 1.0f, gainR = 1.0f;
+};
+
 struct MixerState {
   std::mutex lock;  // held by the main thread only for constant-time changes and copies
   Voice voices[MIX_VOICES];
+  MovieInput movies[MIX_MOVIE_INPUTS];
 };
 MixerState M;
 
@@ -138,14 +148,30 @@ bool loopActive(const Voice& v) {
          static_cast<uint32_t>(v.loopEnd) <= v.frames;
 }
 
-void updateGains(Voice& v) {
-  float g = v.volume <= -10000 ? 0.0f : static_cast<float>(std::pow(10.0, v.volume / 2000.0));
+void gainsFor(int32_t volume, int32_t pan, float& left, float& right) {
+  float g = volume <= -10000 ? 0.0f : static_cast<float>(std::pow(10.0, volume / 2000.0));
   float l = g, r = g;
-  if (v.pan > 0) l *= static_cast<float>(std::pow(10.0, -v.pan / 2000.0));
-  if (v.pan < 0) r *= static_cast<float>(std::pow(10.0, v.pan / 2000.0));
-  v.gainL = l;
-  v.gainR = r;
+  if (pan > 0) l *= static_cast<float>(std::pow(10.0, -pan / 2000.0));
+  if (pan < 0) r *= static_cast<float>(std::pow(10.0, pan / 2000.0));
+  left = l;
+  right = r;
 }
+
+void updateGains(Voice& v) { gainsFor(v.volume, v.pan, v.gainL, v.gainR); }
+
+void mixMovie(MovieInput& m, float* acc, int n) {
+  const int take = n < m.count ? n : m.count;
+  const int size = MIX_MOVIE_QUEUE;
+  for (int i = 0; i < take; ++i) {
+    const int at = 2 * ((m.head + i) % size);
+    acc[2 * i] += m.ring[at] * m.gainL;
+    acc[2 * i + 1] += m.ring[at + 1] * m.gainR;
+  }
+  m.head = (m.head + take) % size;
+  m.count -= take;
+}
+
+bool validInput(int input) { return input >= 0 && input < MIX_MOVIE_INPUTS; }
 
 // The mix-down by the speakers of the channels: left speakers to the left, right ones to the
 // right, the others to both at -3 dB; scaled so that every channel at full scale makes full
@@ -573,6 +599,8 @@ int MIXrender(int16_t* out, int frames, bool stopAtEvent, bool* fired) {
       if (!v.playing || !v.data) continue;
       chunkFired |= mixVoice(v, acc, n);
     }
+    for (MovieInput& m : M.movies)
+      if (m.running && m.count > 0) mixMovie(m, acc, n);
     for (int i = 0; i < 2 * n; ++i) {
       const float s = std::nearbyint(acc[i]);
       out[2 * done + i] = static_cast<int16_t>(s > 32767.0f ? 32767 : s < -32768.0f ? -32768 : s);
@@ -590,4 +618,66 @@ int MIXrender(int16_t* out, int frames, bool stopAtEvent, bool* fired) {
 void MIXreset() {
   std::lock_guard<std::mutex> g(M.lock);
   for (Voice& v : M.voices) v = Voice{};
+  for (MovieInput& m : M.movies) m = MovieInput{};
+}
+
+int MIXqueueMovie(int input, const int16_t* frames, int count) {
+  if (!validInput(input) || !frames || count <= 0) return 0;
+  // The ring is made outside the lock: the device's thread never waits for an allocation.
+  std::vector<int16_t> ring;
+  bool needRing;
+  {
+    std::lock_guard<std::mutex> g(M.lock);
+    needRing = M.movies[input].ring.empty();
+  }
+  if (needRing) {
+    try {
+      ring.assign(static_cast<size_t>(MIX_MOVIE_QUEUE) * 2, 0);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+  }
+  std::lock_guard<std::mutex> g(M.lock);
+  MovieInput& m = M.movies[input];
+  if (m.ring.empty()) m.ring.swap(ring);
+  const int size = MIX_MOVIE_QUEUE;
+  const int take = count < size - m.count ? count : size - m.count;
+  for (int i = 0; i < take; ++i) {
+    const int at = 2 * ((m.head + m.count + i) % size);
+    m.ring[at] = frames[2 * i];
+    m.ring[at + 1] = frames[2 * i + 1];
+  }
+  m.count += take;
+  return take;
+}
+
+int MIXmovieQueued(int input) {
+  if (!validInput(input)) return 0;
+  std::lock_guard<std::mutex> g(M.lock);
+  return M.movies[input].count;
+}
+
+void MIXsetMovieGain(int input, int32_t volume, int32_t balance) {
+  if (!validInput(input)) return;
+  volume = std::clamp(volume, -10000, 0);
+  balance = std::clamp(balance, -10000, 10000);
+  float l, r;
+  gainsFor(volume, balance, l, r);
+  std::lock_guard<std::mutex> g(M.lock);
+  M.movies[input].gainL = l;
+  M.movies[input].gainR = r;
+}
+
+void MIXsetMovieRunning(int input, bool running) {
+  if (!validInput(input)) return;
+  std::lock_guard<std::mutex> g(M.lock);
+  M.movies[input].running = running;
+}
+
+void MIXclearMovie(int input) {
+  if (!validInput(input)) return;
+  std::vector<int16_t> old;
+  std::lock_guard<std::mutex> g(M.lock);
+  old.swap(M.movies[input].ring);
+  M.movies[input] = MovieInput{};
 }

@@ -12,6 +12,8 @@ class SoundEvent;
 class SoundSignalTarget;
 
 enum : int { MIX_VOICES = 32, MIX_MAX_NOTIFY = 8, MIX_RATE = 44100 };
+// The movies' sound: inputs beside the 32 voices, one per movie source (8 slots x 4 sources).
+enum : int { MIX_MOVIE_INPUTS = 32, MIX_MOVIE_QUEUE = MIX_RATE * 2 };
 
 // A notification: target signalled with tag once the frame at frame has been played.
 struct MixNotify {
@@ -42,6 +44,17 @@ int MIXsetPan(int voice, int32_t pan);
 int MIXsetNotifications(int voice, const MixNotify* list, int count);
 // end <= 0 or start >= end clears the region; event (may be null) is set at each jump.
 int MIXsetLoopRegion(int voice, int32_t start, int32_t end, SoundEvent* event);
+
+// A movie input is a queue of 44100 Hz stereo frames, played as it comes while the input runs
+// and silence when it runs dry. Queues frames (at most MIX_MOVIE_QUEUE wait); the count taken.
+int MIXqueueMovie(int input, const int16_t* frames, int count);
+// Frames queued and not yet mixed.
+int MIXmovieQueued(int input);
+// Volume and balance in hundredths of a decibel, as MIXsetVolume and MIXsetPan take them.
+void MIXsetMovieGain(int input, int32_t volume, int32_t balance);
+void MIXsetMovieRunning(int input, bool running);
+// Drops the queue and the settings.
+void MIXclearMovie(int input);
 
 // Mixes frames stereo frames into out. With stopAtEvent it returns early, after the frame in
 // which an event was set, so that the caller can let the woken threads run first.

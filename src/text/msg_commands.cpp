@@ -2,11 +2,11 @@
 // word, smooth text, the settings exchange, and edits of text rectangles, faces and voices.
 #include "text/msg_commands.h"
 
-#include "host/divide.h"
 #include "render/soft_cursor.h"
 #include "script/register_file.h"
 #include "script/command_api.h"
 #include "script/engine_flags.h"
+#include "script/value_op.h"
 #include "text/voice_settings.h"
 #include "script/frame_state.h"
 #include "text/characters.h"
@@ -28,26 +28,7 @@ void applyAll(int32_t op, int32_t* targets, const int32_t* values, int32_t n) {
 
 }  // namespace
 
-void TXTapplyOp(int32_t op, int32_t& t, int32_t v) {
-  const uint32_t ut = uint32_t(t), uv = uint32_t(v);
-  switch (op) {
-    case 0: t = v; return;
-    case 1: t = int32_t(ut | uv); return;
-    case 2: t = int32_t(ut & ~uv); return;
-    case 3: t = int32_t(ut & uv); return;
-    case 4: t = int32_t(ut ^ uv); return;
-    case 16: t = int32_t(ut + uv); return;
-    case 17: t = int32_t(ut - uv); return;
-    case 18:
-    case 34: t = int32_t(ut * uv); return;
-    case 19: t = HOSTdivide(t, v); return;
-    case 20: t = HOSTremainder(t, v); return;
-    case 35: t = HOSTdivideUnsigned(t, v); return;
-    default:
-      if (v >= 0) REGset(v, t);
-      return;
-  }
-}
+void TXTapplyOp(int32_t op, int32_t& t, int32_t v) { SCRvalueOpOrRead(op, t, v); }
 
 void TXThideWindows() {
   const int32_t request = MsgHide.MsgHideRequest;

@@ -71,14 +71,17 @@ int count(const Frame& f, int x0, int x1, int y0, int y1, const uint8_t (&rgb)[3
 }
 
 // The effect cells, which change on every tick: the waving flag, the night sky wiped in, the
-// turning tile, the rings coloured through a palette and the band of the thick lines.
+// turning tile, the rings coloured through a palette, the band of the thick lines, the ripple,
+// the bars waving through a raster table and the blurred tile; and the box the star rolls in on
+// its own thread.
 struct Area {
   int x0, x1, y0, y1;
   bool holds(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 constexpr Area kFlag{32, 176, 184, 280}, kNight{192, 320, 184, 280}, kTile{550, 692, 174, 318},
-    kRings{700, 780, 204, 284}, kLines{60, 650, 396, 470};
-constexpr Area kEffects[] = {kFlag, kNight, kTile, kRings, kLines};
+    kRings{700, 780, 204, 284}, kLines{60, 650, 396, 470}, kRipple{650, 778, 304, 400},
+    kStarBox{298, 438, 0, 70}, kRaster{646, 800, 4, 52}, kBlur{468, 548, 200, 280};
+constexpr Area kEffects[] = {kFlag, kNight, kTile, kRings, kLines, kRipple, kStarBox, kRaster, kBlur};
 
 bool inEffects(int x, int y) {
   for (const Area& a : kEffects)
@@ -200,6 +203,63 @@ TEST(SampleGame, ShowsItsEffectsMoving) {
   for (int y = 396; y < 470; ++y)
     for (int x = 60; x < 140; ++x) handMoved += !sameRgb(early, late, x, y);
   EXPECT_GT(handMoved, 60);
+
+  // The ripple: the flag's stripes (cream where x / 16 is odd) stand unmoved in the corners,
+  // where the waves have faded, are bent about the middle, and the waves run on.
+  auto creamAt = [&](const Frame& f, int x, int y) { return std::memcmp(f.at(x, y), kCream, 3) == 0; };
+  for (int y : {kRipple.y0, kRipple.y1 - 1})
+    for (int x = 0; x < 16; ++x) {
+      EXPECT_EQ(creamAt(late, kRipple.x0 + x, y), false) << x << "," << y;
+      EXPECT_EQ(creamAt(late, kRipple.x0 + 16 + x, y), true) << x << "," << y;
+    }
+  int bent = 0, ran = 0;
+  for (int y = kRipple.y0 + 24; y < kRipple.y0 + 72; ++y)
+    for (int x = kRipple.x0 + 32; x < kRipple.x0 + 96; ++x) {
+      bent += creamAt(late, x, y) != (((x - kRipple.x0) / 16) % 2 == 1);
+      ran += !sameRgb(early, late, x, y);
+    }
+  EXPECT_GT(bent, 100);
+  EXPECT_GT(ran, 100);
+}
+
+// The bars (black, blue, green, cyan, 32 pixels each) wave row by row where their
+// raster lines are keyed 1 (rows 0..7, 16..23, 32..39) and stand still where keyed -1; the
+// tile's red and yellow halves run into each other.
+TEST(SampleGame, WavesBarsThroughARasterTableAndBlursATile) {
+  TestFolder folder("sample-rasters");
+  Frame f;
+  ASSERT_TRUE(frameAt(100, folder.path() / "f.png", f));
+  // The bars cell stands 12 pixels in from the left of its area.
+  constexpr int X = kRaster.x0 + 12, Y = kRaster.y0;
+  constexpr uint8_t kBlue[3] = {0, 0, 255}, kBlack[3] = {0, 0, 0};
+  auto blueStart = [&f, &kBlue](int y) {
+    for (int x = kRaster.x0; x < kRaster.x1; ++x)
+      if (std::memcmp(f.at(x, y), kBlue, 3) == 0) return x;
+    return -1;
+  };
+  for (int y = Y + 8; y < Y + 16; ++y) {
+    EXPECT_EQ(blueStart(y), X + 32) << y;
+    EXPECT_EQ(std::memcmp(f.at(X, y), kBlack, 3), 0) << y;
+  }
+  int least = 800, most = -1;
+  for (int y = Y; y < Y + 8; ++y) {
+    const int x = blueStart(y);
+    EXPECT_GE(x, X + 32 - 12) << y;
+    EXPECT_LE(x, X + 32 + 12) << y;
+    least = std::min(least, x);
+    most = std::max(most, x);
+  }
+  EXPECT_GE(most - least, 3);
+
+  std::vector<uint32_t> colours;
+  for (int x = kBlur.x0; x < kBlur.x1; ++x) {
+    const uint8_t* p = f.at(x, kBlur.y0 + 20);
+    colours.push_back(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+  }
+  EXPECT_GT(f.at(kBlur.x0 + 2, kBlur.y0 + 20)[0], 200);
+  EXPECT_GT(f.at(kBlur.x0 + 77, kBlur.y0 + 20)[1], 150);
+  std::sort(colours.begin(), colours.end());
+  EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 8);
 }
 
 // The disc follows the mouse; the decide key switches the engine cursor from the arrow to the
@@ -248,6 +308,87 @@ TEST(SampleGame, EveryPressSoundsSwitchesTheCursorAndTurnsThePage) {
   EXPECT_EQ(count(twice, 240, 320, 526, 546, kYellow), 0);
   EXPECT_GT(ringPixels(once), 50);
   EXPECT_EQ(ringPixels(twice), 0);
+}
+
+// The framed box (kStarBox) built from parts: its pale border, a corner left
+// see-through, its dark fill; in it the star rolls on its own cell thread, turning as it goes,
+// also while the second page waits for a press.
+TEST(SampleGame, RollsAStarOnItsOwnThreadInABoxFramedFromParts) {
+  TestFolder folder("sample-cells");
+  const fs::path& dir = folder.path();
+  std::ofstream(dir / "press.txt") << "80 key Return down\n82 key Return up\n";
+  Frame a, b, waiting, later;
+  ASSERT_TRUE(frameAt(100, dir / "a.png", a));
+  ASSERT_TRUE(frameAt(104, dir / "b.png", b));
+  ASSERT_TRUE(frameAt(120, dir / "w.png", waiting, (dir / "press.txt").string()));
+  ASSERT_TRUE(frameAt(124, dir / "l.png", later, (dir / "press.txt").string()));
+  constexpr int X = kStarBox.x0, Y = kStarBox.y0;
+  constexpr uint8_t kBorder[3] = {200, 220, 255}, kFill[3] = {24, 32, 72};
+  EXPECT_EQ(std::memcmp(a.at(X + 68, Y), kBorder, 3), 0);
+  EXPECT_EQ(std::memcmp(a.at(X, Y + 32), kBorder, 3), 0);
+  EXPECT_EQ(std::memcmp(a.at(X + 139, Y + 42), kBorder, 3), 0);
+  EXPECT_EQ(std::memcmp(a.at(X + 68, Y + 69), kBorder, 3), 0);
+  EXPECT_EQ(std::memcmp(a.at(X + 128, Y + 7), kFill, 3), 0);
+  EXPECT_NE(std::memcmp(a.at(X, Y), kBorder, 3), 0);
+  EXPECT_EQ(std::memcmp(a.at(X, Y), a.at(X - 12, Y), 3), 0);
+  // The star: its bright pixels (full red, little blue) and where they lie.
+  auto star = [](const Frame& f, int& sumX) {
+    int n = 0;
+    sumX = 0;
+    for (int y = Y; y < kStarBox.y1; ++y)
+      for (int x = X; x < kStarBox.x1; ++x)
+        if (f.at(x, y)[0] == 255 && f.at(x, y)[1] >= 170 && f.at(x, y)[2] < 200) ++n, sumX += x;
+    return n;
+  };
+  for (const Frame* f : {&a, &b, &waiting, &later}) {
+    int sumX = 0;
+    const int n = star(*f, sumX);
+    ASSERT_GT(n, 150);
+    EXPECT_GT(sumX / n, X + 8);
+    EXPECT_LT(sumX / n, kStarBox.x1 - 8);
+  }
+  int ax = 0, bx = 0, wx = 0, lx = 0;
+  const int an = star(a, ax), bn = star(b, bx), wn = star(waiting, wx), ln = star(later, lx);
+  EXPECT_NE(ax / an, bx / bn);
+  EXPECT_NE(wx / wn, lx / ln);
+  int turned = 0;
+  for (int y = Y; y < kStarBox.y1; ++y)
+    for (int x = X; x < kStarBox.x1; ++x) turned += !sameRgb(a, b, x, y);
+  EXPECT_GT(turned, 40);
+  // The second page is waiting: the main script stands still, the star does not.
+  EXPECT_GT(count(waiting, 240, 320, 526, 546, kYellow), 50);
+}
+
+int brightness(const Frame& f, int x, int y) { return f.at(x, y)[0] + f.at(x, y)[1] + f.at(x, y)[2]; }
+
+// Pixels of the sky above the effects, where only the sparks move (the star's box and the
+// raster bars aside), that are brighter in a.
+int brighter(const Frame& a, const Frame& b) {
+  int n = 0;
+  for (int y = 0; y < 170; ++y)
+    for (int x = 0; x < 800; ++x) n += !inEffects(x, y) && brightness(a, x, y) > brightness(b, x, y) + 30;
+  return n;
+}
+
+// The second page has sparks falling through the sky, added over it; the first page, once back,
+// has none.
+TEST(SampleGame, SparksFallOnTheSecondPage) {
+  TestFolder folder("sample-sparks");
+  const fs::path& dir = folder.path();
+  std::ofstream(dir / "press.txt") << "80 key Return down\n82 key Return up\n";
+  std::ofstream(dir / "twice.txt") << "80 key Return down\n82 key Return up\n120 key Return down\n122 key Return up\n";
+  Frame plain, sparks, later, back;
+  ASSERT_TRUE(frameAt(110, dir / "plain.png", plain));
+  ASSERT_TRUE(frameAt(110, dir / "sparks.png", sparks, (dir / "press.txt").string()));
+  ASSERT_TRUE(frameAt(118, dir / "later.png", later, (dir / "press.txt").string()));
+  ASSERT_TRUE(frameAt(140, dir / "back.png", back, (dir / "twice.txt").string()));
+  EXPECT_GT(brighter(sparks, plain), 100);
+  EXPECT_LT(brighter(plain, sparks), 10);  // added light only
+  // They move: the sky differs from tick to tick.
+  EXPECT_GT(brighter(later, sparks) + brighter(sparks, later), 50);
+  Frame plainBack;
+  ASSERT_TRUE(frameAt(140, dir / "plain-back.png", plainBack));
+  EXPECT_EQ(brighter(back, plainBack), 0);
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include "render/kernels/blur.h"
 #include "render/kernels/displace.h"
 #include "render/kernels/kernels.h"
 #include "render/kernels/line_effects.h"
+#include "render/kernels/line_shift.h"
 #include "render/kernels/mask_blit.h"
+#include "render/kernels/mesh_warp.h"
 #include "render/kernels/mosaic.h"
+#include "render/kernels/number.h"
 #include "render/kernels/palette.h"
 #include "render/kernels/rotated_quad.h"
 #include "render/kernels/wave.h"
@@ -145,10 +149,14 @@ TEST(KernelTable, EntriesAndActivePointer) {
     if (i == 49) want = BLTdrawHalved;
     if (i == 51) want = BLTdrawPaletted;
     if (i == 52) want = BLTdrawMosaic;
+    if (i == 53) want = BLTdrawMeshWarp;
     if (i == 34) want = BLTdrawMasked;
     if (i == 50) want = BLTdrawDisplaced;
     if (i == 66) want = BLTdrawMaskWindow;
     if (i == 67) want = BLTdrawMaskOffset;
+    if (i == 54) want = BLTdrawLineShift;
+    if (i == 61) want = BLTdrawNumber;
+    if (i == 55) want = BLTdrawBlurred;
     EXPECT_EQ(KernelTable[i], want) << i;
   }
   Kernels.reset();

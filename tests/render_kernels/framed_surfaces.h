@@ -51,6 +51,21 @@ inline Framed makeFramed(int32_t slot, int32_t w, int32_t h, uint32_t fill = 0) 
   return f;
 }
 
+// The request of a kernel that draws a cell unscaled row by row (wave, line shift): only the
+// destination's left and top are read.
+inline BlitRequest rowsRequest(int32_t left, int32_t top, Rect srcRect, const int32_t* params, const Rect* clip,
+                               const Rect* srcBounds) {
+  BlitRequest rq;
+  rq.dstSurface = 2;
+  rq.dstRect = {left, top, left + 1, top + 1};
+  rq.dstClip = clip;
+  rq.srcSurface = 1;
+  rq.srcRect = srcRect;
+  rq.srcBounds = srcBounds;
+  rq.effectParams = params;
+  return rq;
+}
+
 // Source pixel value that names its own position.
 inline uint32_t texelTag(int32_t x, int32_t y) { return 0xFF000000u | uint32_t(y << 8) | uint32_t(x); }
 
@@ -143,4 +158,20 @@ void expectPathsMatch(int32_t path, uint32_t seed, int32_t count, Run run) {
         << "case " << n << " blend " << b.blend << " tone " << b.tone << (b.srcAlpha ? " source-alpha" : "")
         << (b.keyed ? " keyed" : "");
   }
+}
+
+// One seeded unscaled row draw (wave, line shift) over a 41 x 23 source noise pair, at times onto
+// the source itself: random source rectangle, bounds and clip; the hash of both surfaces.
+inline uint64_t randomRowsDraw(std::mt19937& rng, BlitKernel kernel, const int32_t* params, const EffectBlend& b,
+                               const NoisePair& noise) {
+  const int32_t sl = randIn(rng, -8, 30), st = randIn(rng, -6, 18);
+  const Rect srcRect{sl, st, sl + randIn(rng, -2, 50), st + randIn(rng, -2, 30)};
+  const Rect bounds{0, 0, 41, 23};
+  const bool withBounds = randIn(rng, 0, 2) != 0, same = randIn(rng, 0, 6) == 0;
+  const int32_t cl = randIn(rng, -5, 20), ct = randIn(rng, -5, 15);
+  const Rect clip{cl, ct, cl + randIn(rng, 0, 60), ct + randIn(rng, 0, 40)};
+  BlitRequest rq = rowsRequest(randIn(rng, -20, 40), randIn(rng, -20, 30), srcRect, params, &clip,
+                               withBounds ? &bounds : nullptr);
+  if (same) rq.dstSurface = 1;
+  return drawAndHash(kernel, rq, b, noise);
 }

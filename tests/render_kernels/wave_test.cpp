@@ -15,18 +15,7 @@ constexpr int32_t kDstW = 64, kDstH = 48;
 
 using WaveTest = KernelPathTest;
 
-BlitRequest waveRequest(int32_t left, int32_t top, Rect srcRect, const int32_t* params, const Rect* clip,
-                        const Rect* srcBounds) {
-  BlitRequest rq;
-  rq.dstSurface = 2;
-  rq.dstRect = {left, top, left + 1, top + 1};  // right and bottom are not read
-  rq.dstClip = clip;
-  rq.srcSurface = 1;
-  rq.srcRect = srcRect;
-  rq.srcBounds = srcBounds;
-  rq.effectParams = params;
-  return rq;
-}
+constexpr auto waveRequest = rowsRequest;
 
 // Source (3, 2)-(11, 9) of a 16 x 12 picture, 7 rows. Sine values: 16384 -> 65536,
 // 49152 -> -65536, 0 and 32768 -> 0, 8192 -> 46340, 40960 -> -46340.
@@ -161,16 +150,7 @@ TEST_P(WaveTest, PackedPathsMatchThePlainLoop) {
       params[i + 1] = randIn(rng, -100000, 100000);
       params[i + 2] = randIn(rng, -9000, 9000);
     }
-    const int32_t sl = randIn(rng, -8, 30), st = randIn(rng, -6, 18);
-    const Rect srcRect{sl, st, sl + randIn(rng, -2, 50), st + randIn(rng, -2, 30)};
-    const Rect bounds{0, 0, 41, 23};
-    const bool withBounds = randIn(rng, 0, 2) != 0, same = randIn(rng, 0, 6) == 0;
-    const int32_t cl = randIn(rng, -5, 20), ct = randIn(rng, -5, 15);
-    const Rect clip{cl, ct, cl + randIn(rng, 0, 60), ct + randIn(rng, 0, 40)};
-    BlitRequest rq = waveRequest(randIn(rng, -20, 40), randIn(rng, -20, 30), srcRect, params, &clip,
-                                 withBounds ? &bounds : nullptr);
-    if (same) rq.dstSurface = 1;
-    return drawAndHash(BLTdrawWave, rq, b, noise);
+    return randomRowsDraw(rng, BLTdrawWave, params, b, noise);
   });
 }
 

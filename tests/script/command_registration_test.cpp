@@ -13,14 +13,7 @@ namespace {
 
 // The rows no layer runs yet: what `tarvose-tool commands --missing` prints, in table order.
 const char* const kNotBuilt[] = {
-    "CellTSet",    "CellTReset", "CellI",       "CInit",      "CChk",        "CAChk",        "CAnime",
-    "CExtAnime",   "CAStop",     "CClip",       "COvl",         "CCell",
-    "CCellA",      "CCopy",      "CCopyReg",    "CWrk",       "CLWrk",       "CAdjMsg",      "Write",
-    "DispOff",     "ScreenPos",  "ScreenClip",  "MChkChr",    "RedrawWait",  "AxisMapCtrl",  "PrmMapCtrl",
-    "LTblAlloc",
-    "LTblLoad",    "LTblSet",     "LTblSet2",   "PDiv16Alloc", "PDiv16Get",
-    "PDiv16Set",   "PDiv16Auto", "RstExAlloc",  "RstExGet",    "RstExSet",     "RstExAuto",
-    "OvlCtrl",     "RedrawAll",  "ForceNoDraw", "PartsBuilt", "MovieS",      "VoiceInit",    "VoiceChrSet",
+    "VoiceInit", "VoiceChrSet",
     "VoiceChrGet", "SysVoice",   "GameEnd",     "MsgBox",     "WinMenu",     "CfgCtrl",      "ExCmdCtrl",
     "IFileChk",    "ISave",      "ILoad",       "ILoadCall",  "ILoadReg",    "IHistReset",   "IHistCntGet",
     "IHistGet",    "IMsgDisp",   "IHistRewind", "IHistChk",   "IPageStart",  "IPageEnd",     "ISelStart",
@@ -28,9 +21,9 @@ const char* const kNotBuilt[] = {
     "ISkipSet",    "IMPlay",     "IMStop",      "IQSaveCtrl", "IChgSaveReg", "HistoryCtrl",  "MenuInit",
     "SetMenu",     "Menu",       "MenuCSet",    "MenuCReset", "MenuStsGet",  "MenuStsSet",   "SetMenuRect",
     "SMenuInit",   "SetSMenu",   "SMenu",       "SMenuCSet",  "SMenuCReset", "SMenuStsGet",  "SMenuStsSet",
-    "SEKWaitSet",  "ChipMode",   "ChipAlloc",   "ChipPrm",    "ChipDel",     "ChipUpdate",   "MWBTSet",
-    "MWBTUpdate",  "ScrSnap",    "ColFilter",   "GetAppInfo", "SetAppInfo",  "MenuCtrl",     "IMMCtrl",
-    "EvtCtrl",     "FreeDBCtrl", "SLGPrmCtrl",
+    "SEKWaitSet",  "MWBTSet",
+    "MWBTUpdate", "GetAppInfo", "SetAppInfo", "MenuCtrl", "IMMCtrl",
+    "FreeDBCtrl",
 };
 
 TEST(CommandRegistration, CoreBindsOnlyItsOwnRowsAndSetUpLeavesTheRowsNotBuilt) {

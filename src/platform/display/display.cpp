@@ -238,6 +238,23 @@ int DXGLreset(HostWindow window, int width, int height, int bitsPerPixel, uint32
   return 1;
 }
 
+int DXGLpresentPixels(const uint8_t* pixels, int pitch) {
+  Surface* primary = DXGLsurf(SURF_PRIMARY);
+  if (!pixels || !primary || !HOSTdisplayOpen()) return 0;
+  const int32_t W = primary->width, H = primary->height;
+  if (HOSTdisplayHasRenderer()) {
+    HOSTpresentShifted(pixels, pitch, W, H, 0, 0, Rect{0, 0, W, H});
+    primaryStale = true;
+    return 1;
+  }
+  uint8_t* d = bufferOf(primary);
+  if (!d) return 0;
+  for (int32_t y = 0; y < H; ++y)
+    std::memcpy(d + size_t(primary->pitch) * size_t(y), pixels + size_t(pitch) * size_t(y), size_t(W) * 4);
+  showPrimary(nullptr);
+  return 1;
+}
+
 int DXGLpresent(int backBufferIndex, const Rect* rects, int count) {
   if (Display.CompositorSuspended) return 0;
   const int32_t backSlot = SURF_BACK + (backBufferIndex ? 1 : 0);

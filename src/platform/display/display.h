@@ -63,5 +63,8 @@ int DXGLfindMode(int width, int height, int bitsPerPixel);
 // Brings the primary's pixels up to the last present where a renderer holds them; whatever
 // reads or writes the primary calls it first.
 void DXGLrefreshPrimary();
+// Shows a whole frame of the screen's size past the compositor (the movie layer's frames,
+// drawn while the compositor is suspended); 0 when the display is not open.
+int DXGLpresentPixels(const uint8_t* pixels, int pitch);
 // Presents back buffer 1001 + index: whole when rects is null, else count rectangles.
 int DXGLpresent(int backBufferIndex, const Rect* rects, int count);

@@ -31,6 +31,9 @@ FillRow BLTfillRowAvx2(int32_t blend);
 
 BlitRow BLTselectRow(const BlitState& st, int32_t path);
 FillRow BLTselectFillRow(int32_t blend, int32_t path);
+// One run of n pixels blended by st on the loop path; pixel by pixel and forward where the run
+// reads pixels it writes, as the plain loop does.
+void BLTblendRun(uint32_t* d, const uint32_t* s, int32_t n, const BlitState& st, int32_t path);
 
 // Moves each edge of rect that lies outside bounds onto it, and the same edge of partner by
 // the same amount; true when rect still has columns and rows.

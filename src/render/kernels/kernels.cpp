@@ -1,12 +1,18 @@
 // Kernel table and blit interface.
 #include "render/kernels/kernels.h"
 
+#include <algorithm>
+
 #include "render/kernels/blend_pixel.h"
 #include "render/kernels/blit_rows.h"
+#include "render/kernels/blur.h"
 #include "render/kernels/displace.h"
 #include "render/kernels/line_effects.h"
+#include "render/kernels/line_shift.h"
 #include "render/kernels/mask_blit.h"
+#include "render/kernels/mesh_warp.h"
 #include "render/kernels/mosaic.h"
+#include "render/kernels/number.h"
 #include "render/kernels/palette.h"
 #include "render/kernels/rotated_quad.h"
 #include "render/kernels/wave.h"
@@ -41,15 +47,15 @@ const BlitKernel KernelTable[KERNEL_TABLE_SIZE] = {
     BLTdrawDisplaced,  // 50 displacement
     BLTdrawPaletted,  // 51 palette
     BLTdrawMosaic,  // 52 mosaic
-    BLTdrawPlain,  // 53 mesh warp
-    BLTdrawPlain,  // 54 line shift
-    BLTdrawPlain,  // 55 blur
+    BLTdrawMeshWarp,  // 53 mesh warp
+    BLTdrawLineShift,  // 54 line shift
+    BLTdrawBlurred,  // 55 blur
     BLTdrawPlain,  // 56
     BLTdrawPlain,  // 57
     BLTdrawPlain,  // 58
     BLTdrawPlain,  // 59
     BLTdrawPlain,  // 60
-    BLTdrawPlain,  // 61 number
+    BLTdrawNumber,  // 61 number
     BLTdrawPlain,  // 62
     BLTdrawPlain,  // 63
     BLTdrawPlain,  // 64
@@ -257,6 +263,18 @@ BlitRow BLTselectRow(const BlitState& st, int32_t path) {
   (void)path;
 #endif
   return BLTrowScalar(index);
+}
+
+void BLTblendRun(uint32_t* d, const uint32_t* s, int32_t n, const BlitState& st, int32_t path) {
+  const bool overlap =
+      BLToverlaps(reinterpret_cast<const uint8_t*>(s), 0, 1, n, reinterpret_cast<const uint8_t*>(d), 0, 1, n);
+  if (path == BLT_PATH_SCALAR || overlap) {
+    BLTrowScalar(BLTrowIndex(st))(d, s, n, st);
+  } else if (!st.keyed && !st.srcAlpha && st.blend == BLEND_OPAQUE && st.tone == 255) {
+    std::copy(s, s + n, d);
+  } else {
+    BLTselectRow(st, path)(d, s, n, st);
+  }
 }
 
 FillRow BLTselectFillRow(int32_t blend, int32_t path) {

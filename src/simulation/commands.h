@@ -1,0 +1,4 @@
+// The simulation's script commands, bound from the top.
+#pragma once
+
+void EVTregisterCommands();
