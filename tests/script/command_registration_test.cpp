@@ -22,7 +22,7 @@ const char* const kNotBuilt[] = {
     "SetMenu",     "Menu",       "MenuCSet",    "MenuCReset", "MenuStsGet",  "MenuStsSet",   "SetMenuRect",
     "SMenuInit",   "SetSMenu",   "SMenu",       "SMenuCSet",  "SMenuCReset", "SMenuStsGet",  "SMenuStsSet",
     "SEKWaitSet",  "MWBTSet",
-    "MWBTUpdate", "GetAppInfo", "SetAppInfo", "MenuCtrl", "IMMCtrl",
+    "MWBTUpdate", "GetAppInfo", "SetAppInfo", "MenuCtrl",
     "FreeDBCtrl",
 };
 
