@@ -4,11 +4,15 @@
 #include <iterator>
 
 #include "script/command_table.h"
+#include "gamestate/choices.h"
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
+#include "gamestate/page_end.h"
 #include "gamestate/page_index.h"
 #include "gamestate/registers.h"
 #include "gamestate/restore_lists.h"
+#include "gamestate/settings.h"
+#include "gamestate/system_commands.h"
 
 namespace {
 
@@ -46,6 +50,23 @@ const CommandBinding kCommands[] = {
     {"ISChrSet", RSTrunSChrSet},
     {"IChrReset", RSTrunChrReset},
     {"ISChrReset", RSTrunSChrReset},
+    {"CfgCtrl", CFGcmdCfgCtrl},
+    {"SEKWaitSet", CFGcmdSEKWaitSet},
+    {"GetAppInfo", CFGcmdGetAppInfo},
+    {"SetAppInfo", CFGcmdSetAppInfo},
+    {"GameEnd", SYScmdGameEnd},
+    {"MsgBox", SYScmdMsgBox},
+    {"WinMenu", SYScmdWinMenu},
+    {"IPageEnd", PGEcmdIPageEnd},
+    {"ISelStart", SELcmdISelStart},
+    {"ISelEnd", SELcmdISelEnd},
+    {"ISelect", SELcmdISelect},
+    {"ISelSet", SELcmdISelSet},
+    {"IGblSelSet", SELcmdIGblSelSet},
+    {"IGblSelDel", SELcmdIGblSelDel},
+    {"IGblPageMode", SELcmdIGblPageMode},
+    {"ISkipGet", SELcmdISkipGet},
+    {"ISkipSet", SELcmdISkipSet},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "script/command_table.h"
 #include "sound/sound_commands.h"
+#include "sound/system_voice.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ const CommandBinding kCommands[] = {
     {"SeMVol", SNDrunSeMVol},
     {"VoiceMVol", SNDrunVoiceMVol},
     {"BgmMVol", SNDrunBgmMVol},
+    {"VoiceInit", SNDcmdVoiceInit},
+    {"VoiceChrSet", SNDcmdVoiceChrSet},
+    {"VoiceChrGet", SNDcmdVoiceChrGet},
+    {"SysVoice", SNDcmdSysVoice},
 };
 
 }  // namespace
