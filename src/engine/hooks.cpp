@@ -4,6 +4,7 @@
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
 #include "gamestate/restore_lists.h"
+#include "gamestate/cell_menu.h"
 #include "gamestate/saves.h"
 #include "gamestate/settings.h"
 #include "gamestate/system_commands.h"
@@ -24,6 +25,7 @@
 #include "shell/cursor.h"
 #include "shell/desktop.h"
 #include "shell/frame.h"
+#include "shell/input.h"
 #include "shell/window.h"
 #include "sound/sound.h"
 #include "sound/sound_commands.h"
@@ -117,4 +119,6 @@ void ENGinstallHooks() {
   // The settings switch the shell's display and cursor; the system boxes are the shell's.
   CFGshellHooks = SettingsShellHooks{setDisplayMode, INPloadCursor};
   SYSmessageBoxHook = APPmessageBoxStyled;
+  // The menus' keyboard moves the shell's pointer.
+  MENUsetMousePosHook = INPsetMousePos;
 }

@@ -11,6 +11,8 @@
 #include "gamestate/popup.h"
 #include "gamestate/restore_lists.h"
 #include "gamestate/settings.h"
+#include "gamestate/cell_menu.h"
+#include "gamestate/mwbt.h"
 #include "gamestate/page_end.h"
 #include "gamestate/page_links.h"
 #include "sound/system_voice.h"
@@ -105,6 +107,8 @@ void resetGameState() {
   PAGEresetScriptAccess();
   Popup.reset();
   Settings.reset();
+  CellMenus.reset();
+  Mwbt.reset();
   PageEnd.reset();
   PageLinks.reset();
   VoiceSettings.reset();

@@ -4,9 +4,11 @@
 #include <iterator>
 
 #include "script/command_table.h"
+#include "gamestate/cell_menu.h"
 #include "gamestate/choices.h"
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
+#include "gamestate/mwbt.h"
 #include "gamestate/page_end.h"
 #include "gamestate/page_index.h"
 #include "gamestate/registers.h"
@@ -67,6 +69,23 @@ const CommandBinding kCommands[] = {
     {"IGblPageMode", SELcmdIGblPageMode},
     {"ISkipGet", SELcmdISkipGet},
     {"ISkipSet", SELcmdISkipSet},
+    {"MWBTSet", MWBTcmdSet},
+    {"MWBTUpdate", MWBTcmdUpdate},
+    {"MenuInit", MENUcmdMenuInit},
+    {"SetMenu", MENUcmdSetMenu},
+    {"Menu", MENUcmdMenu},
+    {"MenuCSet", MENUcmdMenuCSet},
+    {"MenuCReset", MENUcmdMenuCReset},
+    {"MenuStsGet", MENUcmdMenuStsGet},
+    {"MenuStsSet", MENUcmdMenuStsSet},
+    {"SetMenuRect", MENUcmdSetMenuRect},
+    {"SMenuInit", MENUcmdSMenuInit},
+    {"SetSMenu", MENUcmdSetSMenu},
+    {"SMenu", MENUcmdSMenu},
+    {"SMenuCSet", MENUcmdSMenuCSet},
+    {"SMenuCReset", MENUcmdSMenuCReset},
+    {"SMenuStsGet", MENUcmdSMenuStsGet},
+    {"SMenuStsSet", MENUcmdSMenuStsSet},
 };
 
 }  // namespace

@@ -22,11 +22,7 @@ const char* const kNotBuilt[] = {
     "PDiv16Set",   "PDiv16Auto", "RstExAlloc",  "RstExGet",    "RstExSet",     "RstExAuto",
     "OvlCtrl",     "RedrawAll",  "ForceNoDraw", "PartsBuilt", "MovieS",      "ExCmdCtrl",
     "IFileChk",    "ISave",      "ILoad",       "ILoadCall",  "ILoadReg",    "IHistReset",   "IHistCntGet",
-    "IHistGet",    "IMsgDisp",   "IHistRewind", "IHistChk",   "IPageStart",  "IMPlay",     "IMStop",      "IQSaveCtrl", "IChgSaveReg", "HistoryCtrl",  "MenuInit",
-    "SetMenu",     "Menu",       "MenuCSet",    "MenuCReset", "MenuStsGet",  "MenuStsSet",   "SetMenuRect",
-    "SMenuInit",   "SetSMenu",   "SMenu",       "SMenuCSet",  "SMenuCReset", "SMenuStsGet",  "SMenuStsSet",
-    "ChipMode",   "ChipAlloc",   "ChipPrm",    "ChipDel",     "ChipUpdate",   "MWBTSet",
-    "MWBTUpdate",  "ScrSnap",    "ColFilter",   "MenuCtrl",     "IMMCtrl",
+    "IHistGet",    "IMsgDisp",   "IHistRewind", "IHistChk",   "IPageStart",  "IMPlay",     "IMStop",      "IQSaveCtrl", "IChgSaveReg", "HistoryCtrl",  "ChipMode",   "ChipAlloc",   "ChipPrm",    "ChipDel",     "ChipUpdate",   "ScrSnap",    "ColFilter",   "MenuCtrl",     "IMMCtrl",
     "EvtCtrl",     "FreeDBCtrl", "SLGPrmCtrl",
 };
 
