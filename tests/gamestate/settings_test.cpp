@@ -2,7 +2,9 @@
 // levels, the engine settings, the keyed texts with their cut, and the boxes with their answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "script/register_file.h"
 #include "sound/sound.h"
 #include "support/script_image.h"
+#include "render/cursor_state.h"
+#include "text/fonts.h"
 #include "text/msg_window.h"
 #include "text/voice_settings.h"
 
@@ -267,6 +271,37 @@ TEST_F(Settings_, SettingsKeepTheReplayGuard) {
   }, true);
   EXPECT_EQ(REGget(REG_VOL_BGM), 0);
   EXPECT_EQ(Settings.ConfigSets[0].listA[0], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Settings_, FontWordNamesTheSupplyingSlots) {
+  for (auto& row : Fonts.ChosenFace) std::fill(std::begin(row), std::end(row), -1);
+  for (auto& row : Fonts.FallbackUsed) std::fill(std::begin(row), std::end(row), -1);
+  Fonts.ChosenFace[0][3] = 5;  // its own faces
+  Fonts.ChosenFace[1][2] = 1;  // from the second entry of its fallback list
+  Fonts.FallbackUsed[1][2] = 1;
+  Fonts.FontFallbackLists[1][1] = 7;
+  Fonts.ChosenFace[1][9] = 2;  // a later size does not count
+  ::Text.BaseFontNumber = 0x1234;
+  run([](ImageWriter& w) {
+    w.stmt("CfgCtrl", {Int(0xFE00), Int(500), Int(16)});
+    w.stmt("CfgCtrl", {Int(0xFE00), Int(501), Int(15)});  // only 16 is asked for
+  });
+  EXPECT_EQ(uint32_t(REGget(500)), 0x34FF0700u);
+  EXPECT_EQ(REGget(501), 0);
+}
+
+TEST_F(Settings_, CursorSettingReloadsTheCursorFile) {
+  static std::string loaded;
+  loaded.clear();
+  CFGshellHooks.loadCursor = [](const char* name) { loaded = name; };
+  std::memcpy(Cursor.CursorFile, "hand", 5);
+  run([](ImageWriter& w) { w.stmt("CfgCtrl", {Int(0xFF00), Int(2), Int(3)}); });
+  EXPECT_EQ(REGget(REG_CURSOR_KIND), 3);
+  EXPECT_EQ(loaded, "hand");
 }
 
 }  // namespace
