@@ -182,17 +182,21 @@ TEST_F(CellMenuTest, SMenuCancelsOnAnyIdleReleaseAndForcesTheCursor) {
 
 TEST_F(CellMenuTest, CommandsCheckItemsAndCompanions) {
   REGset(300, 5);
+  REGset(302, 9);
   ImageWriter w;
   w.stmt("MenuInit").stmt("SetMenu", {Int(2), Int(12), Int(7)}).stmt("SetMenu", {Int(32), Int(1), Int(1)});
   for (int32_t c = 0; c < 18; ++c) w.stmt("MenuCSet", {Int(100 + c % 17)});
   w.stmt("MenuCReset", {Int(103)}).stmt("MenuStsSet", {Int(2), Int(0x8000000), Int(1)});
   w.stmt("MenuStsGet", {Int(2), Int(300)}).stmt("MenuStsGet", {Int(-1), Int(301)});
   w.stmt("SetMenuRect", {Int(10), Int(20), Int(30), Int(40)});
+  // A count past the table and a register past the file: items 0 to 31 polled, nothing stored.
+  w.stmt("Menu", {Int(40), Int(5000), Int(0x8000)}).stmt("Menu", {Int(-3), Int(302), Int(0x8000)});
   TESTrunMain(w);
+  EXPECT_EQ(REGget(302), MENU_RESULT_NOTHING_YET);
   const CellMenuRecord& t = CellMenus.Menu.table;
   EXPECT_EQ(t.items[2].cell, 12);
   EXPECT_EQ(t.items[2].value, 7);
-  EXPECT_EQ(t.items[0].status, 0u);
+  EXPECT_EQ(t.items[0].status & MENU_DEFINED, 0u);  // MenuInit cleared it
   EXPECT_EQ(t.companionCount, 15);  // 16 kept, then one removed
   EXPECT_EQ(t.companions[3], 104);
   EXPECT_EQ(uint32_t(REGget(300)), MENU_DEFINED | MENU_PINNED);
@@ -230,15 +234,16 @@ class MwbtTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TESTstartScripts();
-    // Surface 5: 4 x 1 hit picture; pixel k carries (k + 1) << 2 with alpha, pixel 3 clear.
-    ASSERT_TRUE(DXGLcreateSurf(5, 4, 1, 0));
+    // Surface 5: 5 x 1 hit picture; pixel k carries (k + 1) << 2 with alpha, pixel 3 clear,
+    // pixel 4 a number past the 32 buttons.
+    ASSERT_TRUE(DXGLcreateSurf(5, 5, 1, 0));
     uint8_t* p = DXGLlockSurf(5, 1);
-    const uint32_t px[4] = {0xFF000004u, 0xFF000008u, 0xFF00000Cu, 0x0000000Cu};
+    const uint32_t px[5] = {0xFF000004u, 0xFF000008u, 0xFF00000Cu, 0x0000000Cu, 0xFF0000A4u};
     std::memcpy(p, px, sizeof px);
     DXGLlockSurf(5, 0);
     Cell* hit = SCRallocCell(50);
     hit->source = 5;
-    hit->x = 0, hit->y = 0, hit->srcW = 4, hit->srcH = 1;
+    hit->x = 0, hit->y = 0, hit->srcW = 5, hit->srcH = 1;
     hit->scaleX = hit->scaleY = 1.0f;
     hit->drawFlags = 0;  // alpha 0 is clear
     // Surface 6: patterns 0 to 7 for one button, 10 x 10 each.
@@ -265,7 +270,7 @@ TEST_F(MwbtTest, SharedHitCellNamesTheButtonByItsPixel) {
   const uint32_t all[4] = {~0u, ~0u, ~0u, ~0u};
   const struct {
     int32_t x, result;
-  } cases[] = {{0, 1}, {1, 2}, {2, 4}, {3, 0}, {9, 0}};
+  } cases[] = {{0, 1}, {1, 2}, {2, 4}, {3, 0}, {4, 0}, {9, 0}};
   for (const auto& c : cases) {
     at(c.x);
     MWBTupdate(3, all, 0);
