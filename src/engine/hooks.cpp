@@ -4,7 +4,10 @@
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
 #include "gamestate/restore_lists.h"
+#include "gamestate/cell_menu.h"
 #include "gamestate/saves.h"
+#include "gamestate/settings.h"
+#include "gamestate/system_commands.h"
 #include "platform/display/copy.h"
 #include "platform/display/loader.h"
 #include "platform/display/pattern.h"
@@ -20,7 +23,9 @@
 #include "script/math.h"
 #include "shell/app.h"
 #include "shell/cursor.h"
+#include "shell/desktop.h"
 #include "shell/frame.h"
+#include "shell/input.h"
 #include "shell/window.h"
 #include "render/cell_draw.h"
 #include "sound/movie.h"
@@ -46,7 +51,7 @@ SurfOpLogView surfOpLogAt(int32_t position) {
   return SurfOpLogView{SurfOpLog.Counts[position], SurfOpLog.FileKeys[position], SurfOpLog.Records[position]};
 }
 
-void showScriptError(const char* text) { APPmessageBox(text, GameTitle); }
+void showScriptError(const char* text) { APPmessageBox(text, CFGboxCaption()); }
 
 void freeFonts() {
   FNTfreeGlyphSurface();
@@ -70,6 +75,12 @@ CursorMsgWords cursorMsgWords() {
 int32_t textOption() { return SAVgetGlobalValue(SAV_VAL_TEXT_OPTION); }
 
 void setSmooth(int32_t value) { SAVsetGlobalValue(SAV_VAL_SMOOTH, value); }
+
+void setDisplayMode(int32_t value) {
+  if (value == 0 && App.FullScreen) APPsetWindowed();
+  else if (value == 1 && !App.FullScreen) APPsetFullScreen();
+  App.FullScreen = value;
+}
 
 void remakeSoundDevice() { App.SoundAvailable = SNDreinit(App.MainWindow); }
 
@@ -115,4 +126,9 @@ void ENGinstallHooks() {
   // A cell draw holds the lock of the movie slot its source number names.
   DRWmovieLockHook = lockMovie;
   DRWmovieUnlockHook = MOVunlockSlot;
+  // The settings switch the shell's display and cursor; the system boxes are the shell's.
+  CFGshellHooks = SettingsShellHooks{setDisplayMode, INPloadCursor};
+  SYSmessageBoxHook = APPmessageBoxStyled;
+  // The menus' keyboard moves the shell's pointer.
+  MENUsetMousePosHook = INPsetMousePos;
 }

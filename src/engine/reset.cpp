@@ -10,6 +10,12 @@
 #include "text/page_read.h"
 #include "gamestate/popup.h"
 #include "gamestate/restore_lists.h"
+#include "gamestate/settings.h"
+#include "gamestate/cell_menu.h"
+#include "gamestate/mwbt.h"
+#include "gamestate/page_end.h"
+#include "gamestate/page_links.h"
+#include "sound/system_voice.h"
 #include "text/voice_settings.h"
 #include "host/clock.h"
 #include "host/diag.h"
@@ -119,11 +125,17 @@ void resetGameState() {
   PageReadFlag = 0;
   PAGEresetScriptAccess();
   Popup.reset();
+  Settings.reset();
+  CellMenus.reset();
+  Mwbt.reset();
+  PageEnd.reset();
+  PageLinks.reset();
   VoiceSettings.reset();
 }
 
 void resetSound() {
   Sound.reset();
+  SystemVoices.reset();
   StreamChannels = StreamChannelState{};
   OggHost = OggHostState{};
   MovieReleasing = 0;

@@ -201,7 +201,7 @@ void APPshutdown(int flag) {
   s.MOVshutdown();
   s.DXGLclose();
   HOSTshowWindow(false);
-  while (Popup.ExitVoiceSet != 0 && s.SNDisSystemVoicePlaying()) {
+  while (Popup.ExitVoiceSet != 0 && s.SNDisSystemVoicePlaying(SND_CH_SYSVOICE)) {
     DSLpullVirtual();  // on the tool's virtual device the voice advances only when pulled
     HOSTsleepMs(8);
   }

@@ -40,7 +40,7 @@ struct AppServices {
   int (*IMEdetach)();
   void (*MOVshutdown)();
   int (*DXGLclose)();
-  int (*SNDisSystemVoicePlaying)();
+  int (*SNDisSystemVoicePlaying)(int channel);
   void (*OGSshutdown)();
   void (*DSLrelease)();
   void (*INPshutdown)();

@@ -1,7 +1,7 @@
 // The character tables the text codes read: names and readings, name colours, plates, voices.
 //
-// VoiceChrSet and the voice commands of the sound layer fill these; until they land every
-// table stays as reset leaves it (empty names, no colours, no plates, no voices).
+// VoiceChrSet and VoiceInit of the sound layer fill these; the voice channels of the slots are
+// the voice settings' (text/voice_settings.h).
 #pragma once
 #include <cstdint>
 
@@ -14,8 +14,8 @@ struct CharacterState {
   int32_t CharacterTextColours[CHARACTERS][4];
   uint32_t CharacterPlateWords[CHARACTERS]{};
   int32_t CharacterVoiceFlags[CHARACTERS]{};
-  int32_t VoiceSlotChannels[VOICE_SLOT_COUNT] = {0, 1, 2, 3};
   int32_t VoiceSlotCells[VOICE_SLOT_COUNT] = {-1, -1, -1, -1};
+  char VoiceInitNames[2][256]{};
   CharacterState();
   void reset() { *this = CharacterState{}; }
 };

@@ -173,6 +173,8 @@ void TXTbeginCode();
 // The prologue without the window selection: the skip and auto cancels and the zeroed drawing
 // offsets.
 void TXTcancelsAndOffsets();
+// A pending skip or auto cancel: the mode's bits and its cancel keys' buttons cleared.
+void TXTapplyCancels();
 bool TXTreplaying();
 
 void TXTcmdTSet(ArgCursor* cursor);

@@ -93,7 +93,7 @@ void installRecordingServices() {
   s.IMEdetach = [] { note("IMEdetach"); return 1; };
   s.MOVshutdown = [] { note("MOVshutdown"); };
   s.DXGLclose = [] { note("DXGLclose"); return 1; };
-  s.SNDisSystemVoicePlaying = [] {
+  s.SNDisSystemVoicePlaying = [](int) {
     note("SNDisSystemVoicePlaying");
     if (Recorder.voicePlayingPolls > 0) {
       --Recorder.voicePlayingPolls;
