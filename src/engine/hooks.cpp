@@ -3,6 +3,7 @@
 
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
+#include "gamestate/page_state.h"
 #include "gamestate/restore_lists.h"
 #include "gamestate/saves.h"
 #include "platform/display/copy.h"
@@ -24,6 +25,7 @@
 #include "shell/window.h"
 #include "sound/sound.h"
 #include "sound/sound_commands.h"
+#include "text/characters.h"
 #include "text/fonts.h"
 #include "text/msg_window.h"
 #include "text/text_hooks.h"
@@ -31,6 +33,11 @@
 namespace {
 
 bool cellExists(int32_t cell) { return SCRcell(cell) != nullptr; }
+
+void reloadCursor(const char* file) {
+  INPloadCursor(file);
+  INPupdateCursor(1);
+}
 
 bool patternCell(int32_t cell, PatternCellView& out) {
   Cell* c = SCRcell(cell);
@@ -89,7 +96,7 @@ void ENGinstallHooks() {
   DXGLpatternCellHook = patternCell;
   // The script core loads through the saves, builds and frees the fonts as it starts and ends,
   // and shows its errors in the shell's message box.
-  SCRpendingLoadHook = SAVrunPendingLoad;
+  SCRpendingLoadHook = [] { SAVrunPendingLoad(); };
   SCRinitHook = FNTrebuildAll;
   SCRshutdownHook = freeFonts;
   SCRerrorBoxHook = showScriptError;
@@ -104,5 +111,9 @@ void ENGinstallHooks() {
   // The music's page-state entry carries its file-registry key; SndInit remakes the device on
   // the shell's window.
   SNDmusicKeyHook = FREGfindKeyByBase;
+  // The text codes ask the page layer for the current page's flags; a restore loads the
+  // shell's cursor again by name.
+  TXTcurrentPageFlagsHook = PAGEcurrentFlags;
+  PageHooks.ReloadCursor = reloadCursor;
   SNDremakeDeviceHook = remakeSoundDevice;
 }

@@ -5,6 +5,8 @@
 #include "gamestate/app_info.h"
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
+#include "gamestate/history.h"
+#include "gamestate/saves.h"
 #include "gamestate/page_index.h"
 #include "render/kernels/table_slots.h"
 #include "text/page_read.h"
@@ -97,6 +99,10 @@ void resetGameState() {
   SurfOpLog.reset();
   PageIndex.reset();
   PageWords.reset();
+  PageHooks.reset();
+  PAGEresetBlock();
+  History.reset();
+  Saves.reset();
   PageReadFlag = 0;
   PAGEresetScriptAccess();
   Popup.reset();

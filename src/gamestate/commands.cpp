@@ -6,9 +6,11 @@
 #include "script/command_table.h"
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
+#include "gamestate/history.h"
 #include "gamestate/page_index.h"
 #include "gamestate/registers.h"
 #include "gamestate/restore_lists.h"
+#include "gamestate/saves.h"
 
 namespace {
 
@@ -46,6 +48,22 @@ const CommandBinding kCommands[] = {
     {"ISChrSet", RSTrunSChrSet},
     {"IChrReset", RSTrunChrReset},
     {"ISChrReset", RSTrunSChrReset},
+    {"IPageStart", PAGErunPageStart},
+    {"IMPlay", PAGErunMPlay},
+    {"IMStop", PAGErunMStop},
+    {"IHistReset", HSTrunHistReset},
+    {"IHistCntGet", HSTrunHistCntGet},
+    {"IHistGet", HSTrunHistGet},
+    {"IHistRewind", HSTrunHistRewind},
+    {"IHistChk", HSTrunHistChk},
+    {"IMsgDisp", HSTrunMsgDisp},
+    {"ISave", SAVrunSave},
+    {"ILoad", SAVrunLoad},
+    {"ILoadCall", SAVrunLoadCall},
+    {"ILoadReg", SAVrunLoadReg},
+    {"IFileChk", SAVrunFileChk},
+    {"IChgSaveReg", SAVrunChgSaveReg},
+    {"IQSaveCtrl", SAVrunQSaveCtrl},
 };
 
 }  // namespace
