@@ -47,18 +47,11 @@ void removeRange(int32_t from, int32_t to) {
   History.Count -= to - from;
 }
 
-void copyText(char* out, size_t capacity, const char* text) {
-  size_t n = 0;
-  if (text)
-    for (; n + 1 < capacity && text[n]; ++n) out[n] = text[n];
-  out[n] = 0;
-}
-
 void followSlot(int32_t slot) {
   const ScriptSlot* s = SCRslot(slot);
   Interp.CurScriptSlot = slot;
   if (Cell* c = SCRthreadCell()) {
-    copyText(c->scriptName, sizeof c->scriptName, s ? s->baseName : "");
+    PAGEcopyText(c->scriptName, sizeof c->scriptName, s ? s->baseName : "");
     c->scriptSlot = slot;
   }
 }
@@ -118,7 +111,7 @@ int HSTendReplay() {
     DIAGreport("history", "the replay cannot go back to \"%.32s\": the script does not load", frame.name);
     return 0;
   }
-  copyText(Interp.CurScriptName, sizeof Interp.CurScriptName, frame.name);
+  PAGEcopyText(Interp.CurScriptName, sizeof Interp.CurScriptName, frame.name);
   followSlot(slot);
   Engine.EngineFlags &= ~ENG_REPLAY;
   Interp.ReplayThread = nullptr;
@@ -191,7 +184,7 @@ void HSTrunMsgDisp(ArgCursor* cursor) {
   }
   CallFrame frame{};
   const ScriptSlot* here = SCRslot(Interp.CurScriptSlot);
-  copyText(frame.name, sizeof frame.name, here && !here->isFree() ? here->fileName : Interp.CurScriptName);
+  PAGEcopyText(frame.name, sizeof frame.name, here && !here->isFree() ? here->fileName : Interp.CurScriptName);
   frame.offset = Interp.NextPc * PAGE_INSTRUCTION_BYTES;
 
   const char* name = FREGfindName(PageIndex.PageScriptKey[page]);

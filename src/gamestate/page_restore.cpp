@@ -312,19 +312,12 @@ void restartLoopingSound() {
   SNDplayFile(name, REGget(45), REGget(46), REGget(47), REGget(48), REGget(49));
 }
 
-void copyText(char* out, size_t capacity, const char* text) {
-  size_t n = 0;
-  if (text)
-    for (; n + 1 < capacity && text[n]; ++n) out[n] = text[n];
-  out[n] = 0;
-}
-
 void resumeMain(const Plan& plan) {
   Cell* main = SCRcell(CELL_MAIN_SCRIPT);
   if (!main) main = SCRallocCell(CELL_MAIN_SCRIPT);
   --Interp.CallDepths[CALLSTACK_MAIN];
   const ScriptSlot* s = SCRslot(plan.mainSlot);
-  copyText(main->scriptName, sizeof main->scriptName, s->baseName);
+  PAGEcopyText(main->scriptName, sizeof main->scriptName, s->baseName);
   main->scriptSlot = plan.mainSlot;
   SCRsetCellPc(*main, plan.mainPc);
   main->textCursor = 0;
@@ -332,7 +325,7 @@ void resumeMain(const Plan& plan) {
     char file[260];
     loadCallFile(file);
     CallFrame frame{};
-    copyText(frame.name, sizeof frame.name, s->fileName);
+    PAGEcopyText(frame.name, sizeof frame.name, s->fileName);
     frame.offset = plan.mainPc * PAGE_INSTRUCTION_BYTES;
     int32_t slot = 0;
     const int32_t pc = SCRfindExtLabel(&slot, -1, file, Saves.LoadCallLabel, 1);
@@ -340,11 +333,11 @@ void resumeMain(const Plan& plan) {
       Interp.CallStacks[CALLSTACK_MAIN][Interp.CallDepths[CALLSTACK_MAIN]++] = frame;
       main->scriptSlot = slot;
       SCRsetCellPc(*main, pc);
-      copyText(main->scriptName, sizeof main->scriptName, target->baseName);
+      PAGEcopyText(main->scriptName, sizeof main->scriptName, target->baseName);
     }
   }
   if (SCRthreadId() == CELL_MAIN_SCRIPT) {
-    copyText(Interp.CurScriptName, sizeof Interp.CurScriptName, SCRslot(main->scriptSlot)->fileName);
+    PAGEcopyText(Interp.CurScriptName, sizeof Interp.CurScriptName, SCRslot(main->scriptSlot)->fileName);
     Interp.CurScriptSlot = main->scriptSlot;
     Interp.StatementPc = SCRcellPc(*main);
   }

@@ -31,13 +31,6 @@ namespace {
 
 PageState Block;
 
-void copyText(char* out, size_t capacity, const char* text) {
-  size_t n = 0;
-  if (text)
-    for (; n + 1 < capacity && text[n]; ++n) out[n] = text[n];
-  out[n] = 0;
-}
-
 // The extension of a name, after its last dot past any folder; "" without one.
 const char* extensionOf(const char* name) {
   const char* base = name;
@@ -102,7 +95,7 @@ void saveCallStacks(PageState& b) {
   CallFrame& f = b.callStacks[CALLSTACK_MAIN][depth];
   std::memset(&f, 0, sizeof f);
   const ScriptSlot* s = SCRslot(Interp.CurScriptSlot);
-  copyText(f.name, sizeof f.name, s && !s->isFree() ? s->fileName : Interp.CurScriptName);
+  PAGEcopyText(f.name, sizeof f.name, s && !s->isFree() ? s->fileName : Interp.CurScriptName);
   f.offset = PageWords.PageStartOffset;
   b.callDepths[CALLSTACK_MAIN] = depth + 1;
 }
@@ -117,7 +110,7 @@ void saveText(PageState& b) {
   b.msgHideWords[4] = MsgHide.SavedTextScaleLock;
   std::memcpy(b.faceConv, Text.FaceConvTable, sizeof b.faceConv);
   std::memset(b.cursorFile, 0, sizeof b.cursorFile);
-  copyText(b.cursorFile, sizeof b.cursorFile, Cursor.CursorFile);
+  PAGEcopyText(b.cursorFile, sizeof b.cursorFile, Cursor.CursorFile);
   b.cursorForced = Cursor.CursorForced;
   b.cursorHandle = Cursor.CursorHandle ? 1 : 0;
   std::memcpy(b.restoreRect, PageWords.RestoreRect, sizeof b.restoreRect);
@@ -142,7 +135,7 @@ void runPageHook() {
   }
   CallFrame frame{};
   const ScriptSlot* here = SCRslot(Interp.CurScriptSlot);
-  copyText(frame.name, sizeof frame.name, here && !here->isFree() ? here->fileName : Interp.CurScriptName);
+  PAGEcopyText(frame.name, sizeof frame.name, here && !here->isFree() ? here->fileName : Interp.CurScriptName);
   frame.offset = Interp.NextPc * PAGE_INSTRUCTION_BYTES;
   int32_t slot = 0;
   const int32_t pc = SCRfindExtLabel(&slot, -1, PageWords.HookFile, PageWords.HookLabel, 1);
@@ -150,7 +143,7 @@ void runPageHook() {
   if (pc < 0 || !s) return;
   Interp.CallStacks[stack][Interp.CallDepths[stack]++] = frame;
   if (Cell* c = SCRthreadCell()) {
-    copyText(c->scriptName, sizeof c->scriptName, s->baseName);
+    PAGEcopyText(c->scriptName, sizeof c->scriptName, s->baseName);
     c->scriptSlot = slot;
   }
   Interp.CurScriptSlot = slot;
@@ -171,6 +164,13 @@ void dropCancelKeys(uint32_t cancel, uint32_t mode, uint32_t active, int32_t mas
 }  // namespace
 
 PageState& PageBlock = Block;
+
+void PAGEcopyText(char* out, size_t capacity, const char* text) {
+  size_t n = 0;
+  if (text)
+    for (; n + 1 < capacity && text[n]; ++n) out[n] = text[n];
+  out[n] = 0;
+}
 
 void PAGEresetBlock() { std::memset(static_cast<void*>(&Block), 0, sizeof Block); }
 
@@ -259,7 +259,7 @@ int32_t PAGErecordMusic(const char* name, int32_t channel, int32_t loopStart, in
   const bool same = m.musicKind == kind && strcasecmp(m.musicName, work) == 0;
   if (kind == SND_KIND_MID && level >= kind && !same) {
     char* e = const_cast<char*>(extensionOf(work));
-    copyText(e, sizeof work - static_cast<size_t>(e - work), "DA");
+    PAGEcopyText(e, sizeof work - static_cast<size_t>(e - work), "DA");
     kind = SND_KIND_DA;
   }
   if (kind == SND_KIND_DA && level >= kind && !(m.musicKind == kind && strcasecmp(m.musicName, work) == 0)) {
@@ -267,7 +267,7 @@ int32_t PAGErecordMusic(const char* name, int32_t channel, int32_t loopStart, in
     if (e > work && e[-1] == '.') e[-1] = 0;
     kind = SND_KIND_NONE;
   }
-  copyText(m.musicName, sizeof m.musicName, work);
+  PAGEcopyText(m.musicName, sizeof m.musicName, work);
   m.musicKind = kind;
   m.musicParams[kind] = SoundParams{channel, loopStart, loopEnd, left, right};
   const int32_t key = FREGfindKeyByBase(work);

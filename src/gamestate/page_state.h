@@ -179,6 +179,9 @@ extern PageWordsState PageWords;
 extern PageState& PageBlock;
 void PAGEresetBlock();
 
+// Copies a text cut to capacity - 1 bytes, always terminated.
+void PAGEcopyText(char* out, size_t capacity, const char* text);
+
 // The flags of a page: its index word with the page mode; 0 outside the index.
 uint32_t PAGEflagsOf(int32_t page);
 // The current page's flags for the text engine; false when no page is open.

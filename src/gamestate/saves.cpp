@@ -74,16 +74,9 @@ void timeIntoRegisters(int32_t reg, const SaveTime& t) {
 
 std::string shownPath(const char* path) { return HOSTsjisToUtf8(path); }
 
-void copyText(char* out, size_t capacity, const char* text) {
-  size_t n = 0;
-  if (text)
-    for (; n + 1 < capacity && text[n]; ++n) out[n] = text[n];
-  out[n] = 0;
-}
-
 void postLoad(int32_t slot, const char* file, const char* label) {
-  copyText(Saves.LoadCallFile, sizeof Saves.LoadCallFile, file);
-  copyText(Saves.LoadCallLabel, sizeof Saves.LoadCallLabel, label);
+  PAGEcopyText(Saves.LoadCallFile, sizeof Saves.LoadCallFile, file);
+  PAGEcopyText(Saves.LoadCallLabel, sizeof Saves.LoadCallLabel, label);
   // The request word holds a save number in its low 24 bits; higher bits would be requests.
   Engine.TriggerFlags = slot >= 0 ? (static_cast<uint32_t>(slot) & 0xFFFFFFu) | TRIGGER_LOAD_PENDING : TRIGGER_EVENT;
 }
@@ -397,10 +390,10 @@ void SAVrunQSaveCtrl(ArgCursor* cursor) {
     case 48: REGset(value, Saves.RingPushedFlag); break;
     case 49: Saves.RingPushedFlag = value; break;
     case 128: {
-      copyText(PageWords.HookFile, sizeof PageWords.HookFile - 4, file);
+      PAGEcopyText(PageWords.HookFile, sizeof PageWords.HookFile - 4, file);
       const char* base = SCRbaseName(PageWords.HookFile);
       if (PageWords.HookFile[0] && !std::strchr(base, '.')) std::strcat(PageWords.HookFile, ".gks");
-      copyText(PageWords.HookLabel, sizeof PageWords.HookLabel, label);
+      PAGEcopyText(PageWords.HookLabel, sizeof PageWords.HookLabel, label);
       break;
     }
     case 144: REGset(value, PageWords.PageHookWord); break;
