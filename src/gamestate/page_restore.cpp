@@ -245,8 +245,12 @@ void replayRecord(const PageState& s, int32_t i, int32_t k) {
 
 void restoreSurfaces(const PageState& s) {
   std::memcpy(&SurfOpLog, &s.surfOps, sizeof SurfOpLog);
+  // The surface layer notes each replayed operation again, so a replayed log starts empty.
   for (int32_t i = 0; i < RST_LIST_SIZE; ++i)
-    if (surfaceAt(i) >= 0 && s.surfOps.Counts[i] > 0) replayRecord(s, i, 0);
+    if (surfaceAt(i) >= 0 && s.surfOps.Counts[i] > 0) {
+      SurfOpLog.Counts[i] = 0;
+      replayRecord(s, i, 0);
+    }
   for (int32_t i = 0; i < RST_LIST_SIZE; ++i)
     for (int32_t k = 1; k < s.surfOps.Counts[i] && surfaceAt(i) >= 0; ++k) replayRecord(s, i, k);
 }

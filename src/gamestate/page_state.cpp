@@ -216,7 +216,7 @@ void PAGEtakeSnapshot() {
   std::memcpy(b.registers, Registers.RegisterFile, sizeof b.registers);
   if (PageHooks.Events.save) PageHooks.Events.save(b.events);
   b.thumbSource = PageWords.ThumbSource;
-  if (PageHooks.Thumbnail.save) PageHooks.Thumbnail.save(b.thumbnail);
+  if (PageHooks.MakeThumbnail) PageHooks.MakeThumbnail(b.thumbSource, b.thumbnail);
   PageWords.PageSnapshotTaken = 1;
 }
 

@@ -143,8 +143,12 @@ struct PageHooksState {
   PageAreaHooks Menu;       // the cell menus' table, PAGE_MENU_BYTES
   PageAreaHooks Events;     // the event queues and the town map's items, PAGE_EVENT_BYTES
   PageAreaHooks Chip;       // the first emitter chip, PAGE_CHIP_BYTES; restore runs its warm-up
-  PageAreaHooks Thumbnail;  // the page thumbnail (save makes it of the source surface)
-  PageAreaHooks Preview;    // the preview thumbnail: restore takes a saved thumbnail
+  // The page thumbnail: made of a surface (112 x 84, 2 x 2 samples a pixel) into the page
+  // thumbnail and copied out; restore takes a saved one back. The preview thumbnail: restore
+  // takes a saved thumbnail. Unset, the thumbnail bytes are kept as they are.
+  void (*MakeThumbnail)(int32_t surface, uint8_t* out) = nullptr;
+  PageAreaHooks Thumbnail;
+  PageAreaHooks Preview;
   // The shell's cursor: loaded again by name and chosen anew after a restore.
   void (*ReloadCursor)(const char* file) = nullptr;
   // The colour filter of a surface replayed from its log: strength, mode and twelve curve

@@ -10,16 +10,20 @@
 #include "host/bytes.h"
 #include "host/codepage.h"
 #include "host/diag.h"
+#include "platform/display/display.h"
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
 #include "platform/files/scrambler.h"
+#include "render/cell_commands.h"
+#include "render/compositor.h"
 #include "script/command_api.h"
 #include "script/engine_flags.h"
 #include "script/interpreter.h"
+#include "script/frame_state.h"
 #include "script/slots.h"
+#include "sound/movie.h"
 
 SavesState Saves;
-void (*SAVrefreshThumbnailHook)() = nullptr;
 
 void SavesState::reset() {
   Ring.reset();
@@ -27,6 +31,9 @@ void SavesState::reset() {
 }
 
 namespace {
+
+constexpr int32_t kThumbPictureReg = 1502;
+constexpr int32_t kThumbSurface = 309;
 
 SaveTime now() {
   const std::time_t t = std::time(nullptr);
@@ -181,7 +188,27 @@ int SAVwriteSlot(int32_t slot) {
 int SAVrefreshThumbnail() {
   if (!PageWords.PageSnapshotTaken) return 0;
   if (REGget(REG_THUMB_ENABLE) == 0) return 1;
-  if (SAVrefreshThumbnailHook) SAVrefreshThumbnailHook();
+  // Unless a script draws the thumbnail's picture itself, the cells of groups 1 and 2 show
+  // for it on surface 309.
+  const bool ownPicture = REGget(kThumbPictureReg) == 0;
+  if (ownPicture) {
+    CELshowGroup(1, 3, 1, 0);
+    PageWords.ThumbSource = kThumbSurface;
+    Compositor.OverlayMerge = 0;
+  }
+  Display.BackBufferIndex = 0;
+  DRWcollectCells();
+  DRWsortCells();
+  if (MOVpollEvents() != 0) Frame.FullRedrawRequest = 1;
+  const uint32_t whole = DRWdrawLayer() ? 0x80000000u : 0u;
+  const int overlays = DRWdrawOverlays(whole);
+  DRWdrawCursors(whole | (overlays ? 1u : 0u));
+  DRWclearChanged();
+  if (PageHooks.MakeThumbnail) PageHooks.MakeThumbnail(kThumbSurface, PageBlock.thumbnail);
+  if (ownPicture) {
+    CELshowGroup(1, 3, 0, 0);
+    PageWords.ThumbSource = SURF_BACK;
+  }
   return 1;
 }
 

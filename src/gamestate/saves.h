@@ -76,9 +76,6 @@ int SAVloadRingFile();
 // Writes the ring as extra save 0, when the extra-save kind has a name and the ring holds
 // entries; run once at shutdown. 1 when written.
 int SAVwriteRingFile();
-// What a refresh of the page thumbnail draws: the thumbnail's owner binds it. Unset, the
-// thumbnail stays as the page start left it.
-extern void (*SAVrefreshThumbnailHook)();
 
 // ---- script commands ----
 

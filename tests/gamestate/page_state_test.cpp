@@ -14,6 +14,8 @@
 #include "gamestate/page_state.h"
 #include "gamestate/saves.h"
 #include "host/bytes.h"
+#include "platform/display/surface.h"
+#include "script/input_state.h"
 #include "render/compositor.h"
 #include "render/kernels/effect_records.h"
 #include "script/engine_flags.h"
@@ -25,6 +27,7 @@
 #include "text/msg_keys.h"
 #include "text/msg_window.h"
 #include "text/page_read.h"
+#include "text/characters.h"
 
 namespace {
 
@@ -174,6 +177,10 @@ class RoundTrip : public PageStateTest {
     still->x = 7;
     still->source = 3;
     still->changed = 1;
+    still->effectHandle = EFPacquire(20);
+    EFPrecord(still->effectHandle)->params[2] = 62;
+    RSTcmdSurfSet(5);
+    DXGLcreateSurf(5, 32, 16, 0);
     Cell* moving = SCRallocCell(21);
     moving->source = 4;
     moving->changed = 1;
@@ -187,6 +194,7 @@ class RoundTrip : public PageStateTest {
   }
   void spoil() {
     REGset(5, 0);
+    DXGLfreeSurf(5);
     SCRfreeCell(20);
     SCRfreeCell(21);
     Text.MsgWindowTable[2].cursorX = 0;
@@ -212,6 +220,11 @@ TEST_F(RoundTrip, SaveThenLoadGivesTheSamePageStateBack) {
   ASSERT_NE(SCRcell(20), nullptr);
   EXPECT_EQ(SCRcell(20)->x, 7);
   EXPECT_EQ(SCRcell(20)->changed, 1);
+  ASSERT_NE(EFPrecord(SCRcell(20)->effectHandle), nullptr);
+  EXPECT_EQ(EFPrecord(SCRcell(20)->effectHandle)->params[2], 62);
+  ASSERT_NE(DXGLsurf(5), nullptr);
+  EXPECT_EQ(DXGLsurf(5)->width, 32);
+  EXPECT_EQ(DXGLsurf(5)->height, 16);
   ASSERT_NE(SCRcell(21), nullptr);
   EXPECT_TRUE(SCRthreadRunning(21));
   EXPECT_EQ(SCRcellPc(*SCRcell(21)), 0);
@@ -583,6 +596,96 @@ TEST_F(PageStateTest, APageStartOnAFullMainStackTakesNoState) {
   EXPECT_EQ(PageBlock.registers[7], 0);
   EXPECT_EQ(Interp.CallDepths[CALLSTACK_MAIN], CALLSTACK_DEPTH);
   EXPECT_TRUE(mentions(diag, "call stack is full"));
+}
+
+TEST_F(PageStateTest, APageStartStopsSkipAtAnUnreadPageAndDropsCancelledModes) {
+  struct Case {
+    bool read, prevRead, unreadOnly;
+    bool skipStays;
+  };
+  const Case cases[] = {
+      {true, false, false, true},   // a read page never stops skip
+      {false, true, false, false},  // an unread one does
+      {false, false, true, true},   // unless only unread pages after read ones stop it
+      {false, true, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.read << k.prevRead << k.unreadOnly);
+    GlobalData.reset();
+    if (k.read) SAVmarkPageRead(5);
+    PageReadFlag = k.prevRead;
+    Engine.EngineFlags = ENG_SKIP_MODE | ENG_SKIP_ACTIVE | (k.unreadOnly ? uint32_t(ENG_SKIP_UNREAD) : 0u);
+    addStory({{5, 0}});
+    SCRrunFrame();
+    EXPECT_EQ(PageReadFlag, k.read ? 1 : 0);
+    EXPECT_EQ(PageWords.PrevPageWasRead, k.prevRead ? 1 : 0);
+    EXPECT_EQ((Engine.EngineFlags & ENG_SKIP_MODE) != 0, k.skipStays);
+  }
+  // A pending auto cancel drops the auto bits and its key mask from the button words.
+  Engine.EngineFlags = ENG_AUTO_CANCEL | ENG_AUTO_MODE | ENG_AUTO_ACTIVE | ENG_KEY_HELD | ENG_SKIP_UNREAD;
+  Input.BtnHeld = Input.BtnPressed = 0xFFFFFFFFu;
+  addStory({{5, 0}});
+  SCRrunFrame();
+  EXPECT_EQ(Engine.EngineFlags, uint32_t(ENG_SKIP_UNREAD));
+  EXPECT_EQ(Input.BtnHeld, ~MsgKeys.MsgKeyMasks[MSGKEY_AUTO_CANCEL]);
+  EXPECT_EQ(Input.BtnPressed, ~MsgKeys.MsgKeyMasks[MSGKEY_AUTO_CANCEL]);
+}
+
+TEST_F(PageStateTest, APageOfTheHookClassesGoesIntoThePageHookAndComesBack) {
+  ImageWriter hook;
+  hook.label("onpage").stmt("RegSet", {Int(300), Int(9)}).stmt("Return");
+  TESTaddScript("hook", hook.build());
+  ImageWriter ctl;
+  ctl.stmt("IQSaveCtrl", {Int(128), Str("hook"), Str("onpage")});
+  TESTrunMain(ctl);
+  EXPECT_STREQ(PageWords.HookFile, "hook.gks");
+  REGset(REG_PAGE_HOOK, 0x03);
+  REGset(REG_PAGE_HOOK_MASK, 0x04);
+  addStory({{5, 0x02000000}, {6, 0x06000000}});
+  SCRrunFrame();  // page 5: class 2 asked for, none refused; the hook runs and returns
+  EXPECT_EQ(REGget(300), 9);
+  EXPECT_EQ(Interp.CallDepths[CALLSTACK_MAIN], 0);
+  REGset(300, 0);
+  Cell* main = SCRcell(CELL_MAIN_SCRIPT);
+  main->waitMs = 0;
+  SCRsetCellPc(*main, 3);  // page 6 carries the refused class 4
+  SCRrunFrame();
+  EXPECT_EQ(REGget(300), 0);
+}
+
+TEST_F(PageStateTest, TheTextEngineSeesTheCurrentPagesFlags) {
+  uint32_t flags = 0;
+  EXPECT_FALSE(TXTcurrentPageFlags(&flags));
+  addStory({{5, 0x0301}});
+  PageWords.PageModeFlags = 0x40;
+  SCRrunFrame();
+  ASSERT_TRUE(TXTcurrentPageFlags(&flags));
+  EXPECT_EQ(flags, 0x0341u);
+}
+
+TEST_F(PageStateTest, TheThumbnailRefreshDrawsGroupsOneAndTwoOnSurface309) {
+  EXPECT_EQ(SAVrefreshThumbnail(), 0);  // no page state taken yet
+  addStory({{5, 0}});
+  SCRrunFrame();
+  static int32_t madeOf = -1;
+  static int32_t shownThen = -1;
+  PageHooks.MakeThumbnail = [](int32_t surface, uint8_t* out) {
+    madeOf = surface;
+    shownThen = SCRcell(60)->visible;
+    out[0] = 0xAB;
+  };
+  Cell* c = SCRallocCell(60);
+  c->dependMask = 2;
+  REGset(REG_THUMB_ENABLE, 0);
+  EXPECT_EQ(SAVrefreshThumbnail(), 1);
+  EXPECT_EQ(madeOf, -1);
+  REGset(REG_THUMB_ENABLE, 1);
+  EXPECT_EQ(SAVrefreshThumbnail(), 1);
+  EXPECT_EQ(madeOf, 309);
+  EXPECT_EQ(shownThen, 1);
+  EXPECT_EQ(SCRcell(60)->visible, 0);
+  EXPECT_EQ(PageWords.ThumbSource, SURF_BACK);
+  EXPECT_EQ(PageBlock.thumbnail[0], 0xAB);
 }
 
 // ---- the music record ----
