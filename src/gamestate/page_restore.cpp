@@ -49,6 +49,9 @@ bool restoresCell(const PageState& s, int32_t i) {
   return RestoreLists.Lists[RST_CELLS][i] > 0 && (c.effect == 1 || c.source != -1);
 }
 
+// A masked blend names its mask picture; its alpha surface may stand at list position 0.
+bool masked(const SurfOpRecord& r) { return r.Words[4] != 0 || r.Words[5] != 0; }
+
 struct Refusal {
   const char* name;
   bool refused = false;
@@ -98,7 +101,7 @@ void checkFields(const PageState& s, Refusal& refuse) {
     for (int32_t k = 0; k < SURF_OP_RECORDS; ++k) {
       const SurfOpRecord& r = s.surfOps.Records[i][k];
       const int32_t key = static_cast<int32_t>(s.surfOps.FileKeys[i][k]);
-      if (key > 0 && (r.Words[0] >> 16 || r.Words[1] >> 16) && r.Words[4] != 0 && r.Words[4] >= RST_LIST_SIZE)
+      if (key > 0 && (r.Words[0] >> 16 || r.Words[1] >> 16) && masked(r) && r.Words[4] >= RST_LIST_SIZE)
         refuse("a masked blend's alpha surface", i, static_cast<int32_t>(r.Words[4]));
     }
   }
@@ -218,7 +221,7 @@ void replayRecord(const PageState& s, int32_t i, int32_t k) {
     if (!name) return SURclearNames(surface);
     DXGLloadSurf(surface, name, 0);
     SURsetName(surface, 0, name);
-  } else if (key > 0 && r.Words[4] != 0) {
+  } else if (key > 0 && masked(r)) {
     const int32_t alpha = surfaceAt(static_cast<int32_t>(r.Words[4]));
     const char* mask = FREGfindName(static_cast<int32_t>(r.Words[5]));
     if (!name || !mask || alpha < 0) return;

@@ -16,12 +16,15 @@
 #include "host/bytes.h"
 #include "platform/display/surface.h"
 #include "script/input_state.h"
+#include "platform/display/blend_load.h"
 #include "render/compositor.h"
+#include "render/surface_commands.h"
 #include "render/kernels/effect_records.h"
 #include "script/engine_flags.h"
 #include "script/interpreter.h"
 #include "script/slots.h"
 #include "support/diag_capture.h"
+#include "support/pictures.h"
 #include "support/script_image.h"
 #include "text/msg_commands.h"
 #include "text/msg_keys.h"
@@ -369,6 +372,67 @@ TEST_F(RoundTrip, TheResumedPageStepsBackOverContinuedPagesToPageZeroAtMost) {
   DiagCapture diag;
   EXPECT_EQ(PAGErestoreState(s, "s.dat"), 0);
   EXPECT_TRUE(mentions(diag, "start is not in its script"));
+}
+
+// All first records are replayed before any second one, so a masked blend finds its alpha
+// surface made whether that stands before or after the blended surface in the list.
+TEST_F(RoundTrip, AMaskedBlendIsReplayedWhereverItsAlphaSurfaceStands) {
+  using namespace fixtures;
+  servePictures();
+  store()["Graph\\pic.BMP"] = bmp(2, 1, 32, {}, {10, 20, 30, 0, 40, 50, 60, 0});
+  store()["Graph\\half.BMP"] = bmp(2, 1, 32, {}, {128, 128, 128, 128, 255, 255, 255, 255});
+  FREGcmdFileSet(10, "Graph\\pic.BMP", {}, {});
+  FREGcmdFileSet(11, "Graph\\half.BMP", {}, {});
+  ASSERT_EQ(DXGLcreateSurf(SURF_PRIMARY, 1, 1, int32_t(SURF_DDRAW)), 1);
+  for (bool alphaFirst : {false, true}) {
+    SCOPED_TRACE(alphaFirst);
+    const int32_t colour = 7, alpha = 8;
+    RSTcmdSurfReset(-1);
+    RSTcmdSurfSet(alphaFirst ? alpha : colour);
+    RSTcmdSurfSet(alphaFirst ? colour : alpha);
+    ASSERT_EQ(DXGLcreateSurf(colour, 2, 1, int32_t(SURF_HEAP)), 1);
+    ASSERT_EQ(DXGLcreateSurf(alpha, 2, 1, int32_t(SURF_HEAP)), 1);
+    ASSERT_EQ(DXGLloadSurfMask(colour, alpha, 0, 0, "pic", "half", 0), 1);
+    ASSERT_EQ(SurfOpLog.Counts[RSTsurfaceIndex(colour)], 2);
+    const uint32_t want[4] = {pixel(colour, 0, 0), pixel(colour, 1, 0), pixel(alpha, 0, 0), pixel(alpha, 1, 0)};
+    PAGEtakeSnapshot();
+    const PageState taken = PageBlock;
+    DXGLfreeSurf(colour);
+    DXGLfreeSurf(alpha);
+    ASSERT_EQ(PAGErestoreState(taken, "s.dat"), 1);
+    ASSERT_NE(DXGLsurf(colour), nullptr);
+    ASSERT_NE(DXGLsurf(alpha), nullptr);
+    const uint32_t got[4] = {pixel(colour, 0, 0), pixel(colour, 1, 0), pixel(alpha, 0, 0), pixel(alpha, 1, 0)};
+    EXPECT_EQ(std::memcmp(got, want, sizeof want), 0);
+    EXPECT_EQ(SurfOpLog.Counts[RSTsurfaceIndex(colour)], 2);
+    EXPECT_STREQ(SurfaceNames.SurfaceNameTable[colour][1], "pic.BMP");
+    EXPECT_STREQ(SurfaceNames.SurfaceNameTable[alpha][0], "half.BMP");
+  }
+}
+
+TEST_F(RoundTrip, ASurfaceWhoseFirstRecordIsAColourFilterIsFilteredNotMade) {
+  static int32_t filtered[3] = {};
+  static uint8_t curves[12] = {};
+  PageHooks.ColourFilter = [](int32_t surface, int32_t strength, int32_t mode, const uint8_t* c) {
+    filtered[0] = surface;
+    filtered[1] = strength;
+    filtered[2] = mode;
+    std::memcpy(curves, c, 12);
+  };
+  PageState s = *saved;
+  const int32_t at = RSTsurfaceIndex(5);
+  s.surfOps.Counts[at] = 1;
+  s.surfOps.FileKeys[at][0] = 0xFFFFFFFFu;
+  s.surfOps.Records[at][0] = SurfOpRecord{{0, 0, 0x0305, 0x04030201, 0x08070605, 0x0C0B0A09}};
+  std::strcpy(SurfaceNames.SurfaceNameTable[5][0], "old.bmp");
+  spoil();
+  ASSERT_EQ(PAGErestoreState(s, "s.dat"), 1);
+  EXPECT_EQ(filtered[0], 5);
+  EXPECT_EQ(filtered[1], 5);
+  EXPECT_EQ(filtered[2], 3);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(curves[i], i + 1);
+  EXPECT_EQ(DXGLsurf(5), nullptr);
+  EXPECT_EQ(SurfaceNames.SurfaceNameTable[5][0][0], 0);
 }
 
 // ---- the snapshot ring ----
