@@ -149,12 +149,14 @@ bool codeHolds(int32_t slot, int32_t offset) {
   return s && offset >= 0 && size_t(offset / PAGE_INSTRUCTION_BYTES) < s->code.size();
 }
 
+// The load call's script file: a name the script gave gets ".gks"; the running script's own
+// name, taken when none was given, has it already.
 void loadCallFile(char* out) {
   size_t n = 0;
   for (; n + 5 < 260 && Saves.LoadCallFile[n]; ++n) out[n] = Saves.LoadCallFile[n];
   out[n] = 0;
   SCRnormalizePath(out);
-  std::memcpy(out + std::strlen(out), ".gks", 5);
+  if (!std::strchr(SCRbaseName(out), '.')) std::memcpy(out + std::strlen(out), ".gks", 5);
 }
 
 bool loadScripts(const PageState& s, Plan& plan, Refusal& refuse) {

@@ -142,7 +142,10 @@ struct PageAreaHooks {
 struct PageHooksState {
   PageAreaHooks Menu;       // the cell menus' table, PAGE_MENU_BYTES
   PageAreaHooks Events;     // the event queues and the town map's items, PAGE_EVENT_BYTES
-  PageAreaHooks Chip;       // the first emitter chip, PAGE_CHIP_BYTES; restore runs its warm-up
+  // The first emitter chip, PAGE_CHIP_BYTES: save takes the first chip that owns itself (zeros
+  // without one); restore frees every chip, then claims one for a saved chip whose owner is
+  // positive, resets its camera and runs its warm-up ticks.
+  PageAreaHooks Chip;
   // The page thumbnail: made of a surface (112 x 84, 2 x 2 samples a pixel) into the page
   // thumbnail and copied out; restore takes a saved one back. The preview thumbnail: restore
   // takes a saved thumbnail. Unset, the thumbnail bytes are kept as they are.

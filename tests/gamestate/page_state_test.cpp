@@ -349,6 +349,25 @@ TEST_F(RoundTrip, ALoadCallResumesAtTheLabelAndReturnsToThePage) {
   EXPECT_EQ(Interp.CallStacks[CALLSTACK_MAIN][0].offset, 0);
 }
 
+TEST_F(RoundTrip, ILoadCallWithoutAFileCallsTheLabelInTheRunningScript) {
+  ImageWriter side;
+  side.stmt("Wait", {Int(1)}).label("there").stmt("ILoadCall", {Int(1), Str(""), Str("there")});
+  TESTaddScript("side", side.build());
+  ASSERT_EQ(SAVwriteSlot(1), 1);
+  ASSERT_TRUE(TESTstartMain("side.gks"));
+  SCRsetCellPc(*SCRcell(CELL_MAIN_SCRIPT), 3);
+  std::strcpy(Interp.CurScriptName, "side.gks");
+  SCRrunFrame();
+  EXPECT_STREQ(Saves.LoadCallFile, "side.gks");
+  EXPECT_EQ(Engine.TriggerFlags, 1u | TRIGGER_LOAD_PENDING);
+  spoil();
+  ASSERT_EQ(SAVrunPendingLoad(), 1);
+  EXPECT_STREQ(SCRcell(CELL_MAIN_SCRIPT)->scriptName, "side");
+  EXPECT_EQ(SCRcellPc(*SCRcell(CELL_MAIN_SCRIPT)), 3);
+  EXPECT_EQ(Interp.CallDepths[CALLSTACK_MAIN], 1);
+  EXPECT_EQ(REGget(5), 1234);
+}
+
 TEST_F(RoundTrip, ISaveReportsAFailedWriteAndKeepsTheSlotTime) {
   // A file where the save folder should be: no slot file can be made under it.
   write("Save", {1});
@@ -553,14 +572,13 @@ TEST_F(PageStateTest, HistoryCutsBackOnARevisitUpToABarrierAndDropsTheOldestRun)
   EXPECT_EQ(History.Entries[History.Count - 1], 5u);
 }
 
-TEST_F(PageStateTest, HistoryCommandsReadRewindAndAnswerTheReplayQuestion) {
+TEST_F(PageStateTest, HistoryCommandsReadTheHistoryAndAnswerTheReplayQuestion) {
   addStory({{1, 0}});
   PageIndex.PageScriptKey[8] = kStoryKey;
   PageIndex.PageFlags[8] = 0x40;
   for (uint32_t e : {8u | (3u << 28), 9u, 8u, 10u}) History.Entries[History.Count++] = e;
   ImageWriter w;
   w.stmt("IHistGet", {Int(0), Int(100), Int(101)}).stmt("IHistCntGet", {Int(102)}).stmt("IHistChk", {Int(103)});
-  TESTaddScript("story", w.build());
   TESTrunMain(w);
   EXPECT_EQ(REGget(100), 8);
   EXPECT_EQ(REGget(101), 0x3040);
@@ -570,13 +588,30 @@ TEST_F(PageStateTest, HistoryCommandsReadRewindAndAnswerTheReplayQuestion) {
   check.stmt("IHistChk", {Int(104)});
   TESTrunMain(check, true);
   EXPECT_EQ(REGget(104), 1);
+}
 
-  // IHistRewind to a page twice in the history cuts back to the later one.
-  PAGEresetBlock();
-  Interp.CurScriptSlot = SCRload(-1, "story.gks");
-  std::strcpy(Interp.CurScriptName, "story.gks");
-  HSTrunHistRewind(nullptr);  // page 0: not in the history; count stays
-  EXPECT_EQ(History.Count, 4);
+TEST_F(PageStateTest, IHistRewindCutsBackToTheLaterOfTwoVisits) {
+  FREGcmdFileSet(1, "rew.gks", {}, {});  // stored key 2
+  PageIndex.PageScriptKey[8] = 2;
+  PageIndex.PageScriptKey[9] = 2;
+  for (uint32_t e : {8u, 9u, 8u | (2u << 28), 9u}) History.Entries[History.Count++] = e;
+  ImageWriter w;
+  w.stmt("IHistRewind", {Int(8)});
+  TESTaddScript("rew", w.build());
+  ASSERT_TRUE(TESTstartMain("rew.gks"));
+  SCRrunFrame();
+  EXPECT_EQ(History.Count, 2);
+  EXPECT_EQ(PageWords.CurPageEntry, int32_t(8u | (2u << 28)));
+  // A page of another script is not found: the count stays.
+  PageIndex.PageScriptKey[9] = 5;
+  ImageWriter other;
+  other.stmt("IHistRewind", {Int(9)});
+  TESTaddScript("rew2", other.build());
+  FREGcmdFileSet(2, "rew2.gks", {}, {});
+  ASSERT_TRUE(TESTstartMain("rew2.gks"));
+  SCRrunFrame();
+  EXPECT_EQ(History.Count, 2);
+  EXPECT_EQ(PageWords.CurPageEntry, 9);
 }
 
 // The backlog replays page 1 and the continued page 2 behind it, then goes back.
