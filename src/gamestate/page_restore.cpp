@@ -92,7 +92,7 @@ void checkFields(const PageState& s, Refusal& refuse) {
   if (!inRange(s.histCount, 0, HIST_CAPACITY)) refuse("the history count", s.histCount);
   for (int32_t k = 0; k < CALLSTACK_COUNT; ++k) {
     if (!inRange(s.callDepths[k], 0, CALLSTACK_DEPTH)) refuse("a call depth", k, s.callDepths[k]);
-    for (int32_t d = 0; d < CALLSTACK_DEPTH; ++d)
+    for (int32_t d = 0; d < s.callDepths[k] && d < CALLSTACK_DEPTH; ++d)
       if (!terminated(s.callStacks[k][d].name, sizeof s.callStacks[k][d].name)) refuse("a call frame's name", k, d);
   }
   if (s.callDepths[CALLSTACK_MAIN] < 1) refuse("the main call stack holds no page", 0);

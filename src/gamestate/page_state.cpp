@@ -200,7 +200,12 @@ int32_t PAGErunningScriptKey() {
 
 int32_t PAGEstatementOffset() { return Interp.StatementPc < 0 ? 0 : Interp.StatementPc * PAGE_INSTRUCTION_BYTES; }
 
-void PAGEtakeSnapshot() {
+int PAGEtakeSnapshot() {
+  // The saved main stack needs room for the frame back to this page.
+  if (Interp.CallDepths[CALLSTACK_MAIN] < 0 || Interp.CallDepths[CALLSTACK_MAIN] >= CALLSTACK_DEPTH) {
+    DIAGreport("page", "the main call stack is full; no page state taken");
+    return 0;
+  }
   PageState& b = Block;
   b.music = Sound.pageMusic;
   completeSurfaceKeys();
@@ -218,6 +223,7 @@ void PAGEtakeSnapshot() {
   b.thumbSource = PageWords.ThumbSource;
   if (PageHooks.MakeThumbnail) PageHooks.MakeThumbnail(b.thumbSource, b.thumbnail);
   PageWords.PageSnapshotTaken = 1;
+  return 1;
 }
 
 void PAGEtakeHistory() {
@@ -244,10 +250,8 @@ int32_t PAGErecordMusic(const char* name, int32_t channel, int32_t loopStart, in
   if (!name || !name[0]) return 0;
   char work[SND_NAME_MAX];
   const int32_t level = Sound.levels.musicLevel;
-  if (SNDresolve(name, level, work, sizeof work) == SND_KIND_NONE) {
-    DIAGreportSjis("music", "music \"%s\" not found; the page keeps no music", name);
-    return 0;
-  }
+  // The resolver reports a name it cannot find.
+  if (SNDresolve(name, level, work, sizeof work) == SND_KIND_NONE) return 0;
   const char* ext = extensionOf(work);
   int32_t kind = !strcasecmp(ext, "ogg")   ? SND_KIND_OGG
                  : !strcasecmp(ext, "WAV") ? SND_KIND_WAV
@@ -307,13 +311,7 @@ void PAGErunPageStart(ArgCursor* cursor) {
   if (!(flags & PAGE_NO_HISTORY))
     if (const int32_t key = PAGErunningScriptKey()) HSTappendPage(static_cast<uint32_t>(PageWords.CurPageEntry), key);
 
-  if (!(flags & (PAGE_NO_SNAPSHOT | PAGE_NO_STATE))) {
-    // The saved main stack needs room for the frame back to this page.
-    if (Interp.CallDepths[CALLSTACK_MAIN] >= CALLSTACK_DEPTH)
-      DIAGreport("page", "page %d: the main call stack is full; no page state taken", page);
-    else
-      PAGEtakeSnapshot();
-  }
+  if (!(flags & (PAGE_NO_SNAPSHOT | PAGE_NO_STATE))) PAGEtakeSnapshot();
   if (!(flags & PAGE_NO_STATE)) PAGEtakeHistory();
 
   if (SAVringPushedFlag() == -1) SAVsetRingPushedFlag(1);

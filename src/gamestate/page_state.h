@@ -199,8 +199,9 @@ int32_t PAGErunningScriptKey();
 // Byte offset of the running statement in its script's code.
 int32_t PAGEstatementOffset();
 
-// Copies the live state into the page block as a page start does (snapshot areas).
-void PAGEtakeSnapshot();
+// Copies the live state into the page block as a page start does (snapshot areas); 0 with a
+// diagnostic, nothing taken, when the main call stack has no room for the page's frame.
+int PAGEtakeSnapshot();
 // Copies the history into the page block.
 void PAGEtakeHistory();
 

@@ -283,7 +283,7 @@ TEST_F(RoundTrip, ALyingStateIsRefusedBeforeAnyChange) {
       {"the history count", [](PageState& s) { s.histCount = HIST_CAPACITY + 1; }},
       {"a call depth", [](PageState& s) { s.callDepths[3] = 33; }},
       {"the main call stack", [](PageState& s) { s.callDepths[CALLSTACK_MAIN] = 0; }},
-      {"a call frame's name", [](PageState& s) { std::memset(s.callStacks[0][0].name, 'x', 32); }},
+      {"a call frame's name", [](PageState& s) { std::memset(s.callStacks[CALLSTACK_MAIN][0].name, 'x', 32); }},
       {"operation count", [](PageState& s) { s.surfOps.Counts[0] = 5; }},
       {"the menu list length", [](PageState& s) { HOSTwriteU32(s.menu + PAGE_MENU_LIST_LENGTH, 33); }},
       {"an event queue's count", [](PageState& s) { HOSTwriteU32(s.events + PAGE_EVENT_QUEUE_COUNTS + 8, 17); }},
