@@ -74,8 +74,26 @@ TEST(SlotSaveKill, EveryKillLeavesAWholeSaveThatLoads) {
   ASSERT_EQ(loadedCounter(templ.string()), 3);
   const std::vector<uint8_t> old = TESTreadFile(templ / "Save" / "KZR_s01.dat");
 
+  // How long a run takes to its first save here (a sanitizer build starts slower): the kills
+  // fall from the start up to a while into the saving.
+  int firstSaveUs = 0;
+  {
+    const fs::path game = root.path("calibrate");
+    fs::copy(templ, game, fs::copy_options::recursive);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = startRun(game.string());
+    ASSERT_GT(pid, 0);
+    while (TESTreadFile(game / "Save" / "KZR_s01.dat") == old &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    firstSaveUs = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    fs::remove_all(game);
+  }
   std::mt19937 random(20261219);
-  std::uniform_int_distribution<int> delayUs(0, 60000);
+  std::uniform_int_distribution<int> delayUs(0, firstSaveUs + 25000);
   int newer = 0;
   for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
