@@ -50,11 +50,12 @@ class PageStateTest : public GameFolder {
     FREGcmdFileSet(0, "story.gks", {}, {});
   }
   // The story: each page start is followed by a long wait, so one frame runs one page start.
-  void addStory(std::initializer_list<std::pair<int32_t, int32_t>> pages) {
+  // A loaded script is not read again: a second story of a test takes another name.
+  void addStory(std::initializer_list<std::pair<int32_t, int32_t>> pages, const std::string& name = "story") {
     ImageWriter w;
     for (auto [page, flags] : pages) w.stmt("IPageStart", {Int(page), Int(flags)}).stmt("Wait", {Int(1000)});
-    TESTaddScript("story", w.build());
-    ASSERT_TRUE(TESTstartMain("story.gks"));
+    TESTaddScript(name, w.build());
+    ASSERT_TRUE(TESTstartMain(name + ".gks"));
     const ScriptSlot* s = SCRslot(SCRcell(CELL_MAIN_SCRIPT)->scriptSlot);
     PAGEindexCode(kStoryKey, reinterpret_cast<const uint8_t*>(s->code.data()),
                   static_cast<uint32_t>(s->code.size() * sizeof(Instruction)));
@@ -503,6 +504,69 @@ TEST_F(RoundTrip, TheRingFileIsWrittenOnlyUnderANameAndReadOnce) {
   EXPECT_TRUE(mentions(diag, "ring00.dat"));
 }
 
+TEST_F(RoundTrip, IQSaveCtrlReadsAndSetsTheRingWords) {
+  for (int i = 0; i < 3; ++i) {
+    Saves.RingPushedFlag = 0;
+    SAVpushSnapshot();
+  }
+  struct Step {
+    int32_t op, value;
+    int32_t count, pos, pushed;  // the ring words after the step
+  };
+  const Step steps[] = {
+      {17, 5, 3, 3, 1},   // a larger count changes nothing
+      {33, 1, 3, 1, 1},   // the position within the count
+      {33, 4, 3, 1, 1},   // past the count: nothing
+      {17, 2, 2, 1, 1},   // the count cut; the position stays within it
+      {49, -1, 2, 1, -1},
+      {33, -7, 2, 0, -1},
+      {17, -1, 0, 0, -1},
+      {0, 0, 0, 0, 0},
+  };
+  for (const Step& k : steps) {
+    SCOPED_TRACE(testing::Message() << k.op << " " << k.value);
+    ImageWriter w;
+    w.stmt("IQSaveCtrl", {Int(k.op), Int(k.value)});
+    w.stmt("IQSaveCtrl", {Int(16), Int(400)}).stmt("IQSaveCtrl", {Int(32), Int(401)}).stmt("IQSaveCtrl", {Int(48), Int(402)});
+    TESTrunMain(w);
+    EXPECT_EQ(Saves.RingCount, k.count);
+    EXPECT_EQ(Saves.RingPos, k.pos);
+    EXPECT_EQ(Saves.RingPushedFlag, k.pushed);
+    EXPECT_EQ(REGget(400), k.count);
+    EXPECT_EQ(REGget(401), k.pos);
+    EXPECT_EQ(REGget(402), k.pushed);
+  }
+  ImageWriter hookWord;
+  hookWord.stmt("IQSaveCtrl", {Int(145), Int(0x55)}).stmt("IQSaveCtrl", {Int(144), Int(403)});
+  TESTrunMain(hookWord);
+  EXPECT_EQ(REGget(403), 0x55);
+}
+
+TEST_F(RoundTrip, ARingLoadKeepsThePageStartFromPushingTheRerunPageAgain) {
+  SAVpushSnapshot();
+  Engine.TriggerFlags = uint32_t(SAVE_RING_BIT) | TRIGGER_LOAD_PENDING;
+  SCRrunFrame();  // the load, then the page start it resumes at
+  EXPECT_EQ(Saves.RingPushedFlag, 1);
+  EXPECT_EQ(SAVpushSnapshot(), -1);
+  // A continued page leaves the flag; a page of its own allows the next push.
+  addStory({{3, int32_t(PAGE_NO_SNAPSHOT)}, {4, 0}}, "story2");
+  SCRrunFrame();
+  EXPECT_EQ(Saves.RingPushedFlag, 1);
+  SCRcell(CELL_MAIN_SCRIPT)->waitMs = 0;
+  SCRsetCellPc(*SCRcell(CELL_MAIN_SCRIPT), PageIndex.PageStartPos[4] / 8);
+  SCRrunFrame();
+  EXPECT_EQ(PageWords.CurPageEntry, 4);
+  EXPECT_EQ(Saves.RingPushedFlag, 0);
+  // IFileChk of ring entry 0 gives the newest entry's time; past the ring, none.
+  ImageWriter w;
+  w.stmt("IFileChk", {Int(SAVE_RING_BIT), Int(410)}).stmt("IFileChk", {Int(SAVE_RING_BIT | 1), Int(420)});
+  REGset(421, 9);
+  TESTrunMain(w);
+  EXPECT_EQ(REGget(411), Saves.RingTimes[0].month);
+  EXPECT_NE(REGget(411), 0);
+  EXPECT_EQ(REGget(421), 0);
+}
+
 // ---- commands: bounds and the replay guard ----
 
 TEST_F(RoundTrip, SlotCommandsKeepTheirIndicesInBounds) {
@@ -747,8 +811,9 @@ TEST_F(PageStateTest, APageOfTheHookClassesGoesIntoThePageHookAndComesBack) {
   REGset(300, 0);
   Cell* main = SCRcell(CELL_MAIN_SCRIPT);
   main->waitMs = 0;
-  SCRsetCellPc(*main, 3);  // page 6 carries the refused class 4
+  SCRsetCellPc(*main, PageIndex.PageStartPos[6] / 8);  // page 6 carries the refused class 4
   SCRrunFrame();
+  EXPECT_EQ(PageWords.CurPageEntry, 6);
   EXPECT_EQ(REGget(300), 0);
 }
 
