@@ -2,6 +2,7 @@
 #include "gamestate/page_restore.h"
 
 #include <cstring>
+#include <string>
 
 #include "gamestate/file_registry.h"
 #include "gamestate/history.h"
@@ -52,11 +53,17 @@ bool restoresCell(const PageState& s, int32_t i) {
 // A masked blend names its mask picture; its alpha surface may stand at list position 0.
 bool masked(const SurfOpRecord& r) { return r.Words[4] != 0 || r.Words[5] != 0; }
 
+// The first fault found is reported, with the entry and the value it lies about.
 struct Refusal {
   const char* name;
   bool refused = false;
-  void operator()(const char* what, int32_t a = 0, int32_t b = 0) {
-    if (!refused) DIAGreport("save", "\"%s\" refused: %s (%d, %d)", name, what, a, b);
+  void operator()(const char* what) { report(what, ""); }
+  void operator()(const char* what, int32_t value) { report(what, (" (" + std::to_string(value) + ")").c_str()); }
+  void operator()(const char* what, int32_t entry, int32_t value) {
+    report(what, (" (" + std::to_string(entry) + ": " + std::to_string(value) + ")").c_str());
+  }
+  void report(const char* what, const char* detail) {
+    if (!refused) DIAGreport("save", "\"%s\" refused: %s%s; nothing was changed", name, what, detail);
     refused = true;
   }
 };
@@ -71,7 +78,7 @@ void checkCell(const Cell& c, int32_t i, Refusal& refuse) {
   if (!inRange(c.msgWindow, 0, MSG_WINDOWS - 1)) refuse("a cell's message window", i, c.msgWindow);
   if (!inRange(c.showDepth, 0, kMaxShowDepth)) refuse("a cell's show depth", i, c.showDepth);
   if (c.pc != -1 && (c.pc < 0 || c.pc % PAGE_INSTRUCTION_BYTES != 0)) refuse("a cell's program counter", i, c.pc);
-  if (!terminated(c.scriptName, sizeof c.scriptName)) refuse("a cell's script name", i, 0);
+  if (!terminated(c.scriptName, sizeof c.scriptName)) refuse("a cell's script name", i);
 }
 
 void checkWindow(const MsgWindow& w, int32_t i, Refusal& refuse) {
@@ -95,7 +102,7 @@ void checkFields(const PageState& s, Refusal& refuse) {
     for (int32_t d = 0; d < s.callDepths[k] && d < CALLSTACK_DEPTH; ++d)
       if (!terminated(s.callStacks[k][d].name, sizeof s.callStacks[k][d].name)) refuse("a call frame's name", k, d);
   }
-  if (s.callDepths[CALLSTACK_MAIN] < 1) refuse("the main call stack holds no page", 0);
+  if (s.callDepths[CALLSTACK_MAIN] < 1) refuse("the main call stack holds no page");
   for (int32_t i = 0; i < RST_LIST_SIZE; ++i) {
     if (!inRange(s.surfOps.Counts[i], 0, SURF_OP_RECORDS)) refuse("a surface's operation count", i, s.surfOps.Counts[i]);
     for (int32_t k = 0; k < SURF_OP_RECORDS; ++k) {

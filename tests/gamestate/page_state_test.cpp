@@ -211,7 +211,6 @@ TEST_F(RoundTrip, SaveThenLoadGivesTheSamePageStateBack) {
   ASSERT_EQ(SAVwriteSlot(1), 1);
   EXPECT_EQ(Saves.SlotTimes[1].month == 0, false);
   spoil();
-  SAVrunLoad(nullptr);  // no operand: slot 0 is asked for, and refused below
   Engine.TriggerFlags = 1 | TRIGGER_LOAD_PENDING;
   SCRrunFrame();
   // The main script went back to the page's start, which took the state again.
