@@ -5,6 +5,8 @@
 #include "gamestate/app_info.h"
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
+#include "gamestate/history.h"
+#include "gamestate/saves.h"
 #include "gamestate/page_index.h"
 #include "render/kernels/table_slots.h"
 #include "text/page_read.h"
@@ -14,7 +16,6 @@
 #include "gamestate/cell_menu.h"
 #include "gamestate/mwbt.h"
 #include "gamestate/page_end.h"
-#include "gamestate/page_links.h"
 #include "sound/system_voice.h"
 #include "text/voice_settings.h"
 #include "host/clock.h"
@@ -122,14 +123,16 @@ void resetGameState() {
   SurfOpLog.reset();
   PageIndex.reset();
   PageWords.reset();
+  PageHooks.reset();
+  PAGEresetBlock();
+  History.reset();
+  Saves.reset();
   PageReadFlag = 0;
   PAGEresetScriptAccess();
   Popup.reset();
   Settings.reset();
   CellMenus.reset();
   Mwbt.reset();
-  PageEnd.reset();
-  PageLinks.reset();
   VoiceSettings.reset();
 }
 

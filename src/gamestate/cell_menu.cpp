@@ -4,6 +4,7 @@
 #include "gamestate/cell_menu.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/bytes.h"
 #include "host/diag.h"
@@ -260,39 +261,42 @@ MenuStep MENUstep(CellMenu& m, bool full, int32_t count, uint32_t flags) {
   return {true, 0};
 }
 
-void MENUsaveRecord(uint8_t* out) {
-  const CellMenuRecord& t = CellMenus.Menu.table;
-  uint8_t* p = out;
-  for (const MenuItem& it : t.items) {
-    HOSTwriteU32(p, uint32_t(it.cell));
-    HOSTwriteU32(p + 4, uint32_t(it.value));
-    HOSTwriteU32(p + 8, it.status);
-    p += 12;
-  }
-  for (int32_t c : t.companions) HOSTwriteU32(p, uint32_t(c)), p += 4;
-  HOSTwriteU32(p, uint32_t(t.companionCount));
-  p += 4;
-  for (int32_t v : t.cancelRect) HOSTwriteU32(p, uint32_t(v)), p += 4;
+namespace {
+
+// The page state's layout of the table: cells, values, the companion list (room for 32),
+// its length, status words, the cancel rectangle.
+enum : size_t { kCells = 0, kValues = 128, kList = 256, kListLength = 384, kStatus = 388, kCancel = 516 };
+
+CellMenuRecord readRecord(const uint8_t* in) {
+  CellMenuRecord t{};
+  for (int32_t i = 0; i < MENU_ITEMS; ++i)
+    t.items[i] = MenuItem{HOSTreadI32(in + kCells + 4 * i), HOSTreadI32(in + kValues + 4 * i),
+                          HOSTreadU32(in + kStatus + 4 * i)};
+  for (int32_t i = 0; i < MENU_COMPANIONS; ++i) t.companions[i] = HOSTreadI32(in + kList + 4 * i);
+  t.companionCount = HOSTreadI32(in + kListLength);
+  for (int32_t i = 0; i < 4; ++i) t.cancelRect[i] = HOSTreadI32(in + kCancel + 4 * i);
+  return t;
 }
 
-bool MENUrestoreRecord(const uint8_t* in, size_t size) {
-  if (!in || size < MENU_RECORD_BYTES) {
-    DIAGreport("menu", "the saved menu table is %zu bytes, not %u; the menu stays as it is", size,
-               unsigned(MENU_RECORD_BYTES));
-    return false;
+}  // namespace
+
+void MENUsaveRecord(uint8_t* out) {
+  const CellMenuRecord& t = CellMenus.Menu.table;
+  std::memset(out, 0, MENU_STORED_BYTES);
+  for (int32_t i = 0; i < MENU_ITEMS; ++i) {
+    HOSTwriteU32(out + kCells + 4 * i, uint32_t(t.items[i].cell));
+    HOSTwriteU32(out + kValues + 4 * i, uint32_t(t.items[i].value));
+    HOSTwriteU32(out + kStatus + 4 * i, t.items[i].status);
   }
-  CellMenuRecord t{};
-  const uint8_t* p = in;
-  for (MenuItem& it : t.items) {
-    it = MenuItem{HOSTreadI32(p), HOSTreadI32(p + 4), HOSTreadU32(p + 8)};
-    p += 12;
-  }
-  for (int32_t& c : t.companions) c = HOSTreadI32(p), p += 4;
-  t.companionCount = HOSTreadI32(p);
-  p += 4;
-  for (int32_t& v : t.cancelRect) v = HOSTreadI32(p), p += 4;
+  for (int32_t i = 0; i < MENU_COMPANIONS; ++i) HOSTwriteU32(out + kList + 4 * i, uint32_t(t.companions[i]));
+  HOSTwriteU32(out + kListLength, uint32_t(t.companionCount));
+  for (int32_t i = 0; i < 4; ++i) HOSTwriteU32(out + kCancel + 4 * i, uint32_t(t.cancelRect[i]));
+}
+
+bool MENUcheckRecord(const uint8_t* in) {
+  const CellMenuRecord t = readRecord(in);
   if (t.companionCount < 0 || t.companionCount > MENU_COMPANIONS) {
-    DIAGreport("menu", "the saved menu table counts %d companion cells; the menu stays as it is", t.companionCount);
+    DIAGreport("menu", "the saved menu table counts %d companion cells", t.companionCount);
     return false;
   }
   int32_t bad = 0;
@@ -301,10 +305,15 @@ bool MENUrestoreRecord(const uint8_t* in, size_t size) {
   for (const MenuItem& it : t.items)
     if (!validCell(it.cell)) bad = it.cell;
   if (bad != 0) {
-    DIAGreport("menu", "the saved menu table names cell %d; the menu stays as it is", bad);
+    DIAGreport("menu", "the saved menu table names cell %d", bad);
     return false;
   }
-  CellMenus.Menu.table = t;
+  return true;
+}
+
+bool MENUrestoreRecord(const uint8_t* in) {
+  if (!MENUcheckRecord(in)) return false;
+  CellMenus.Menu.table = readRecord(in);
   return true;
 }
 

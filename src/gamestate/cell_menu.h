@@ -52,7 +52,7 @@ static_assert(offsetof(CellMenuRecord, companions) == 384);
 static_assert(offsetof(CellMenuRecord, companionCount) == 448);
 static_assert(offsetof(CellMenuRecord, cancelRect) == 452);
 static_assert(sizeof(CellMenuRecord) == 468);
-enum : uint32_t { MENU_RECORD_BYTES = sizeof(CellMenuRecord) };
+enum : uint32_t { MENU_STORED_BYTES = 532 };
 
 struct CellMenu {
   CellMenuRecord table{};
@@ -71,11 +71,12 @@ extern CellMenusState CellMenus;
 // Unset, only the input words' mouse position moves.
 extern void (*MENUsetMousePosHook)(int32_t x, int32_t y);
 
-// The Menu table as the page state stores it, little-endian, MENU_RECORD_BYTES bytes.
+// The Menu table as the page state stores it, little-endian, MENU_STORED_BYTES bytes.
 void MENUsaveRecord(uint8_t* out);
-// Takes a stored table back; false (and nothing changed) when its counts or cells are out of
-// range.
-bool MENUrestoreRecord(const uint8_t* in, size_t size);
+// A stored table's counts and cells are in range; a refusal is reported.
+bool MENUcheckRecord(const uint8_t* in);
+// Takes a stored table back; false (and nothing changed) when the check refuses it.
+bool MENUrestoreRecord(const uint8_t* in);
 
 // One frame of a menu wait: the decided item, MENU_RESULT_CANCELLED, MENU_RESULT_NOTHING_YET
 // (poll), or, while it goes on waiting, no result and true.

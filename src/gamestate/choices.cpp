@@ -3,7 +3,8 @@
 #include "gamestate/choices.h"
 
 #include "gamestate/global_data.h"
-#include "gamestate/page_links.h"
+#include "gamestate/history.h"
+#include "gamestate/page_state.h"
 #include "script/command_api.h"
 #include "script/engine_flags.h"
 #include "text/msg_commands.h"
@@ -12,7 +13,10 @@
 
 namespace {
 
-constexpr uint32_t kPageMask = 0x0FFFFFFF;
+// The choice byte of a history entry; null outside the entries in use.
+uint8_t* historyChoice(int32_t index) {
+  return index >= 0 && index < History.Count && index < HIST_CAPACITY ? &History.Choices[index] : nullptr;
+}
 
 bool validPage(int32_t page) { return page > 0 && page < int32_t(SAV_PAGE_COUNT); }
 
@@ -55,12 +59,12 @@ ChoiceRecord* SELfindRecord(int32_t page) {
 }
 
 void SELrecordChoice(int32_t choice) {
-  const int32_t newest = PGLhistoryCount() - 1;
-  uint8_t* byte = PGLhistoryChoice(newest);
+  const int32_t newest = History.Count - 1;
+  uint8_t* byte = historyChoice(newest);
   if (!byte) return;
   *byte = uint8_t(choice);
   // Only choices 0 to 31 have a bit in the record.
-  const int32_t page = int32_t(PGLhistoryEntry(newest) & kPageMask);
+  const int32_t page = int32_t(History.Entries[newest] & HIST_PAGE_MASK);
   if (choice >= 0 && choice <= CHOICE_MAX && validPage(page)) {
     bool changed = false;
     ChoiceRecord* r = SELfindRecord(page);
@@ -91,13 +95,14 @@ void SELcmdISelStart(ArgCursor* cursor) {
   int32_t choice = -1;
   SCRreadArgs(cursor, choice, SCRskip);
   if (SCRreplayGuard()) {
-    const uint8_t* taken = PGLhistoryChoice(PGLhistCursor());
+    const uint8_t* taken = historyChoice(History.Cursor);
     if (taken && choice != *taken)
       Text.TextColorTable = TXTisReplayTarget() ? COLOR_TABLE_REPLAY_OTHER_CHOICE : COLOR_TABLE_OTHER_CHOICE;
     return;
   }
-  if (PGLcurPageEntry() == -1 || (PGLcurPageFlags() & PAGE_NO_HISTORY)) return;
-  const ChoiceRecord* r = SELfindRecord(int32_t(PGLhistoryEntry(PGLhistCursor() - 1) & kPageMask));
+  uint32_t pageFlags = 0;
+  if (!PAGEcurrentFlags(&pageFlags) || (pageFlags & PAGE_NO_HISTORY) || !historyChoice(History.Cursor - 1)) return;
+  const ChoiceRecord* r = SELfindRecord(int32_t(History.Entries[History.Cursor - 1] & HIST_PAGE_MASK));
   if (!r || choice < 0 || choice > CHOICE_MAX) return;
   if (choice < 16 && (r->Bits & (1u << (16 + choice)))) Text.TextColorTable = COLOR_TABLE_FLAGGED_CHOICE;
   else if (r->Bits & (1u << choice)) Text.TextColorTable = COLOR_TABLE_TAKEN_CHOICE;
@@ -149,7 +154,7 @@ void SELcmdIGblPageMode(ArgCursor* cursor) {
   int32_t value = 0;
   SCRreadArgs(cursor, value);
   if (SCRreplayGuard()) return;
-  PGLpageModeFlags() = uint32_t(value);
+  PageWords.PageModeFlags = uint32_t(value);
 }
 
 void SELcmdISkipGet(ArgCursor* cursor) {

@@ -8,11 +8,13 @@
 #include "gamestate/choices.h"
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
+#include "gamestate/history.h"
 #include "gamestate/mwbt.h"
 #include "gamestate/page_end.h"
 #include "gamestate/page_index.h"
 #include "gamestate/registers.h"
 #include "gamestate/restore_lists.h"
+#include "gamestate/saves.h"
 #include "gamestate/settings.h"
 #include "gamestate/system_commands.h"
 
@@ -86,6 +88,22 @@ const CommandBinding kCommands[] = {
     {"SMenuCReset", MENUcmdSMenuCReset},
     {"SMenuStsGet", MENUcmdSMenuStsGet},
     {"SMenuStsSet", MENUcmdSMenuStsSet},
+    {"IPageStart", PAGErunPageStart},
+    {"IMPlay", PAGErunMPlay},
+    {"IMStop", PAGErunMStop},
+    {"IHistReset", HSTrunHistReset},
+    {"IHistCntGet", HSTrunHistCntGet},
+    {"IHistGet", HSTrunHistGet},
+    {"IHistRewind", HSTrunHistRewind},
+    {"IHistChk", HSTrunHistChk},
+    {"IMsgDisp", HSTrunMsgDisp},
+    {"ISave", SAVrunSave},
+    {"ILoad", SAVrunLoad},
+    {"ILoadCall", SAVrunLoadCall},
+    {"ILoadReg", SAVrunLoadReg},
+    {"IFileChk", SAVrunFileChk},
+    {"IChgSaveReg", SAVrunChgSaveReg},
+    {"IQSaveCtrl", SAVrunQSaveCtrl},
 };
 
 }  // namespace

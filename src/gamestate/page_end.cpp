@@ -5,7 +5,7 @@
 #include "gamestate/global_data.h"
 #include "gamestate/history.h"
 #include "gamestate/page_index.h"
-#include "gamestate/page_links.h"
+#include "gamestate/page_state.h"
 #include "host/saturate.h"
 #include "script/command_api.h"
 #include "script/engine_flags.h"
@@ -17,17 +17,14 @@
 #include "text/msg_window.h"
 #include "text/page_read.h"
 
-PageEndState PageEnd;
-
 namespace {
 
-constexpr uint32_t kPageMask = 0x0FFFFFFF;
 constexpr uint32_t kDecideButton = 0x10;
 
 int32_t openPage() {
-  const int32_t entry = PGLcurPageEntry();
+  const int32_t entry = PageWords.CurPageEntry;
   if (entry == -1) return -1;
-  const int32_t page = int32_t(uint32_t(entry) & kPageMask);
+  const int32_t page = int32_t(uint32_t(entry) & HIST_PAGE_MASK);
   return page < int32_t(PAGE_COUNT) ? page : -1;
 }
 
@@ -41,7 +38,7 @@ void showIcon(MsgWindow& w, int32_t d) {
 
 void finish() {
   SCRstepYield();
-  PGLclosePage();
+  PageWords.CurPageEntry = -1;
 }
 
 // Auto mode: the wait of a read or unread page, then the voice.
@@ -55,8 +52,8 @@ void autoWait(MsgWindow& w, int32_t d) {
     SCRstepWait();
     return;
   }
-  PageEnd.AutoWaitElapsed = HOSTsat32(int64_t(PageEnd.AutoWaitElapsed) + Frame.FramePeriodMs);
-  if (PageEnd.AutoWaitElapsed < Text.AutoWaits[PageReadFlag ? 1 : 0] || SNDisVoicePlaying(-1)) {
+  PageWords.AutoWaitElapsed = HOSTsat32(int64_t(PageWords.AutoWaitElapsed) + Frame.FramePeriodMs);
+  if (PageWords.AutoWaitElapsed < Text.AutoWaits[PageReadFlag ? 1 : 0] || SNDisVoicePlaying(-1)) {
     SCRstepWait();
     return;
   }
@@ -126,7 +123,7 @@ void PGEpageEnd(int32_t window, int32_t wait) {
   if (wait == 0) {
     w.waitKeyState = 0;
     w.waitIconShown = 0;
-    PGLclosePage();
+    PageWords.CurPageEntry = -1;
     return;
   }
   if (TXTwaitForHiding(w)) return;

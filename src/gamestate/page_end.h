@@ -8,13 +8,6 @@ struct MsgWindow;
 
 enum : int32_t { REG_MWBT_POINTED = 94, REG_PAGE_KEYS_OFF = 150 };
 
-struct PageEndState {
-  // Milliseconds waited in auto mode on this page; the page start sets it to 0.
-  int32_t AutoWaitElapsed = 0;
-  void reset() { *this = PageEndState{}; }
-};
-extern PageEndState PageEnd;
-
 // Places the wait icon of a window by its place bits: bit 0 adds the offset, bit 1 leaves out
 // the text cursor (divided by d), bit 2 the window cell's position.
 void PGEplaceWaitIcon(MsgWindow& w, int32_t d);

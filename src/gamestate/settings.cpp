@@ -8,6 +8,7 @@
 
 #include "gamestate/app_info.h"
 #include "gamestate/global_data.h"
+#include "gamestate/page_state.h"
 #include "host/codepage.h"
 #include "host/window.h"
 #include "render/cursor_state.h"
@@ -107,7 +108,7 @@ void engineSetting(int32_t sub, ArgCursor* cursor) {
       return;
     case 48:
       REGset(REG_PAGE_HOOK, value);
-      Settings.PageHookWord = value;
+      PageWords.PageHookWord = value;
       return;
     default:
       return;

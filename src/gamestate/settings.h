@@ -15,8 +15,6 @@ struct ConfigSet {
 
 struct SettingsState {
   ConfigSet ConfigSets[CONFIG_SETS]{};
-  // The page-hook mode that the quick-save control reads.
-  int32_t PageHookWord = 0;
   void reset() { *this = SettingsState{}; }
 };
 extern SettingsState Settings;

@@ -34,7 +34,7 @@ struct AppServices {
   void (*INPprimeKeyStates)();
   // shutdown
   int (*SAVrefreshThumbnail)();
-  void (*SAVpushSnapshot)();
+  int (*SAVpushSnapshot)();
   int (*SNDplaySystemVoice)(int channel, int set, int selector);
   void (*SCRshutdown)();
   int (*IMEdetach)();

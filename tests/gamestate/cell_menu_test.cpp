@@ -209,23 +209,28 @@ TEST_F(CellMenuTest, StoredTableRoundTripsAndIsChecked) {
   CellMenus.Menu.table.companions[0] = 40;
   CellMenus.Menu.table.companionCount = 1;
   CellMenus.Menu.table.cancelRect[3] = 77;
-  uint8_t bytes[MENU_RECORD_BYTES];
+  uint8_t bytes[MENU_STORED_BYTES];
   MENUsaveRecord(bytes);
-  EXPECT_EQ(bytes[12 * 2], 12);  // item 2's cell, little-endian
-  EXPECT_EQ(bytes[448], 1);       // the companion count
+  EXPECT_EQ(bytes[4 * 2], 12);  // item 2's cell, little-endian
+  EXPECT_EQ(bytes[256], 40);    // the companion list
+  EXPECT_EQ(bytes[384], 1);     // its length
   CellMenus.reset();
-  ASSERT_TRUE(MENUrestoreRecord(bytes, sizeof bytes));
+  ASSERT_TRUE(MENUrestoreRecord(bytes));
   EXPECT_EQ(CellMenus.Menu.table.items[3].cell, 13);
+  EXPECT_EQ(CellMenus.Menu.table.companions[0], 40);
   EXPECT_EQ(CellMenus.Menu.table.cancelRect[3], 77);
   DiagCapture diag;
-  bytes[448] = 17;
-  EXPECT_FALSE(MENUrestoreRecord(bytes, sizeof bytes));
-  bytes[448] = 1;
-  bytes[12 * 5] = 0xDD, bytes[12 * 5 + 1] = 0x05;  // item 5 names cell 1501
-  EXPECT_FALSE(MENUrestoreRecord(bytes, sizeof bytes));
-  EXPECT_FALSE(MENUrestoreRecord(bytes, 100));
+  bytes[384] = 17;
+  EXPECT_FALSE(MENUrestoreRecord(bytes));
+  bytes[384] = 1;
+  bytes[256] = 0xDD, bytes[257] = 0x05;  // the companion names cell 1501
+  EXPECT_FALSE(MENUrestoreRecord(bytes));
+  bytes[256] = 40, bytes[257] = 0;
+  bytes[4 * 5] = 0xDD, bytes[4 * 5 + 1] = 0x05;  // item 5 names cell 1501
+  EXPECT_FALSE(MENUcheckRecord(bytes));
+  EXPECT_FALSE(MENUrestoreRecord(bytes));
   EXPECT_EQ(CellMenus.Menu.table.items[5].cell, 0);
-  EXPECT_EQ(diag.lines.size(), 3u);
+  EXPECT_EQ(diag.lines.size(), 2u);  // each refusal is named once
 }
 
 // ---- message-window buttons

@@ -9,7 +9,8 @@
 #include "game_folder.h"
 #include "gamestate/choices.h"
 #include "gamestate/page_end.h"
-#include "gamestate/page_links.h"
+#include "gamestate/history.h"
+#include "gamestate/page_state.h"
 #include "script/cells.h"
 #include "script/engine_flags.h"
 #include "script/frame_state.h"
@@ -23,6 +24,12 @@
 
 namespace {
 
+// Opens a page as the page start does: the current entry, appended to the history.
+void openPage(int32_t page) {
+  PageWords.CurPageEntry = page;
+  HSTappendPage(uint32_t(page), 0);
+}
+
 constexpr uint32_t kAdvance = 0x10;  // the decide button, in the default advance mask
 
 class PageFlow : public GameFolder {
@@ -33,7 +40,7 @@ class PageFlow : public GameFolder {
     MsgWindow& w = ::Text.MsgWindowTable[1];
     w.id = 20;
     ASSERT_NE(SCRallocCell(20), nullptr);
-    PGLstandinOpenPage(7, 0);
+    openPage(7);
   }
   // One frame of IPageEnd for window 20 with the decide button held (or not): the step flags.
   uint32_t frame(bool held, int32_t wait = 1) {
@@ -53,7 +60,7 @@ TEST_F(PageFlow, SkipEndsThePageInTheSameFrame) {
   EXPECT_EQ(Frame.BreakTickLoop, 1);
   EXPECT_EQ(win().waitIconShown, 0);
   EXPECT_EQ(SAVisPageRead(7), 1);
-  EXPECT_EQ(PGLcurPageEntry(), -1);
+  EXPECT_EQ(PageWords.CurPageEntry, -1);
 }
 
 TEST_F(PageFlow, HeldAdvanceKeyMustBeReleasedFirst) {
@@ -75,7 +82,7 @@ TEST_F(PageFlow, HeldAdvanceKeyMustBeReleasedFirst) {
     EXPECT_EQ(win().waitKeyState, f.latch);
     EXPECT_EQ(win().waitIconShown, f.icon);
   }
-  EXPECT_EQ(PGLcurPageEntry(), -1);
+  EXPECT_EQ(PageWords.CurPageEntry, -1);
 }
 
 TEST_F(PageFlow, MessageButtonUnderThePointerTakesTheDecidePress) {
@@ -94,9 +101,9 @@ TEST_F(PageFlow, AutoWaitsForReadAndUnreadPages) {
   } cases[] = {{0, 3}, {1, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.read);
-    PGLstandinOpenPage(8, 0);
+    openPage(8);
     PageReadFlag = c.read;
-    PageEnd.AutoWaitElapsed = 0;
+    PageWords.AutoWaitElapsed = 0;
     Engine.EngineFlags = ENG_AUTO_MODE | ENG_AUTO_ACTIVE;
     for (int32_t i = 1; i < c.frames; ++i) {
       EXPECT_EQ(frame(false), uint32_t(STEP_WAIT)) << i;
@@ -123,7 +130,7 @@ TEST_F(PageFlow, WaitZeroMarksReadAndLeavesTheStepFlags) {
   EXPECT_EQ(frame(true, 0), 0u);
   EXPECT_EQ(SAVisPageRead(7), 1);
   EXPECT_EQ(win().waitIconShown, 0);
-  EXPECT_EQ(PGLcurPageEntry(), -1);
+  EXPECT_EQ(PageWords.CurPageEntry, -1);
 }
 
 TEST_F(PageFlow, HideThenShowRequestsWaitAFrameEach) {
@@ -207,7 +214,7 @@ class Choices : public PageFlow {
 TEST_F(Choices, FirstTakingWritesOnceAndScriptFlagsGo) {
   SELrecordChoice(2);
   EXPECT_EQ(SELfindRecord(7)->Bits, 0x4u);
-  EXPECT_EQ(*PGLhistoryChoice(0), 2);
+  EXPECT_EQ(History.Choices[0], 2);
   EXPECT_TRUE(takeSaveWritten());
   SELrecordChoice(2);
   EXPECT_FALSE(takeSaveWritten());
@@ -221,11 +228,11 @@ TEST_F(Choices, ChoicesOutsideTheRecordAndAnEmptyHistory) {
   Engine.EngineFlags = ENG_SKIP_CANCEL;
   SELrecordChoice(40);
   EXPECT_EQ(SELfindRecord(7), nullptr);
-  EXPECT_EQ(*PGLhistoryChoice(0), 40);
+  EXPECT_EQ(History.Choices[0], 40);
   EXPECT_EQ(Engine.EngineFlags, 0u);
   SELrecordChoice(31);
   EXPECT_EQ(SELfindRecord(7)->Bits, 0x80000000u);
-  PageLinks.reset();
+  History.reset();
   Engine.EngineFlags = ENG_SKIP_CANCEL;
   SELrecordChoice(1);  // no history: nothing at all
   EXPECT_EQ(Engine.EngineFlags, uint32_t(ENG_SKIP_CANCEL));
@@ -235,7 +242,7 @@ TEST_F(Choices, FullRecordsKeepNewPagesInTheHistoryOnly) {
   for (int32_t i = 0; i < SAV_CHOICE_COUNT; ++i) GlobalData.ChoiceRecords[i] = {1000 + i, 1};
   SELrecordChoice(3);
   EXPECT_EQ(SELfindRecord(7), nullptr);
-  EXPECT_EQ(*PGLhistoryChoice(0), 3);
+  EXPECT_EQ(History.Choices[0], 3);
   run([](ImageWriter& w) { w.stmt("IGblSelSet", {Int(9), Int(0), Int(5)}); });
   EXPECT_EQ(SELfindRecord(9), nullptr);
 }
@@ -281,8 +288,8 @@ TEST_F(Choices, SelStartPicksTheTakenOrFlaggedColours) {
 }
 
 TEST_F(Choices, ReplayColoursTheLinesNotTaken) {
-  *PGLhistoryChoice(0) = 2;
-  PageLinks.histCursor = 0;
+  History.Choices[0] = 2;
+  History.Cursor = 0;
   ::Text.TextColorTable = COLOR_TABLE_REPLAY;
   run([](ImageWriter& w) { w.stmt("ISelStart", {Int(2), Int(0)}); }, true);
   EXPECT_EQ(::Text.TextColorTable, COLOR_TABLE_REPLAY);
@@ -310,7 +317,7 @@ TEST_F(Choices, SkipAndAutoCommands) {
   run([](ImageWriter& w) { w.stmt("ISelect", {Int(0), Int(0)}); });
   EXPECT_EQ(Engine.EngineFlags, uint32_t(ENG_STOP_AT_CHOICE));
   run([](ImageWriter& w) { w.stmt("IGblPageMode", {Int(0x20000)}); });
-  EXPECT_EQ(PGLpageModeFlags(), 0x20000u);
+  EXPECT_EQ(PageWords.PageModeFlags, 0x20000u);
 }
 
 }  // namespace

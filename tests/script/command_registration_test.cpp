@@ -13,10 +13,7 @@ namespace {
 
 // The rows no layer runs yet: what `tarvose-tool commands --missing` prints, in table order.
 const char* const kNotBuilt[] = {
-    "ExCmdCtrl",
-    "IFileChk",    "ISave",      "ILoad",       "ILoadCall",  "ILoadReg",    "IHistReset",   "IHistCntGet",
-    "IHistGet",    "IMsgDisp",   "IHistRewind", "IHistChk",   "IPageStart",  "IMPlay",       "IMStop",
-    "IQSaveCtrl",  "IChgSaveReg", "HistoryCtrl", "MenuCtrl",  "IMMCtrl",     "FreeDBCtrl",
+    "ExCmdCtrl",   "HistoryCtrl", "MenuCtrl",   "IMMCtrl",     "FreeDBCtrl",
 };
 
 TEST(CommandRegistration, CoreBindsOnlyItsOwnRowsAndSetUpLeavesTheRowsNotBuilt) {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "gamestate/page_end.h"
-#include "gamestate/page_links.h"
+#include "gamestate/history.h"
+#include "gamestate/page_state.h"
 #include "script/cells.h"
 #include "script/engine_flags.h"
 #include "script/interpreter.h"
@@ -15,6 +16,12 @@
 #include "text/voice_settings.h"
 
 namespace {
+
+// Opens a page as the page start does: the current entry, appended to the history.
+void openPage(int32_t page) {
+  PageWords.CurPageEntry = page;
+  HSTappendPage(uint32_t(page), 0);
+}
 
 TEST(PageVoiceWait, AutoWaitsForThePlayingVoice) {
   MemoryFiles files;
@@ -32,8 +39,8 @@ TEST(PageVoiceWait, AutoWaitsForThePlayingVoice) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.waitWord);
     VoiceSettings.VoiceWaitWord = c.waitWord;
-    PGLstandinOpenPage(5, 0);
-    PageEnd.AutoWaitElapsed = 0;
+    openPage(5);
+    PageWords.AutoWaitElapsed = 0;
     Engine.EngineFlags = ENG_AUTO_MODE | ENG_AUTO_ACTIVE;
     ASSERT_NE(SNDplayFile("v", 12, -1, -1, 100, 100), 0);
     Interp.StepFlags = 0;

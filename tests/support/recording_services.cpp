@@ -83,7 +83,10 @@ void installRecordingServices() {
   };
   s.INPprimeKeyStates = [] { note("INPprimeKeyStates"); };
   s.SAVrefreshThumbnail = [] { note("SAVrefreshThumbnail"); return Recorder.thumbnail; };
-  s.SAVpushSnapshot = [] { note("SAVpushSnapshot"); };
+  s.SAVpushSnapshot = [] {
+    note("SAVpushSnapshot");
+    return 0;
+  };
   s.SNDplaySystemVoice = [](int ch, int set, int selector) {
     Recorder.lastVoice = std::to_string(ch) + " " + std::to_string(set) + " " + std::to_string(selector);
     note("SNDplaySystemVoice");
