@@ -269,7 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"2 button side down\n", "1: expected button left|right|middle|x1|x2 down|up"},
                       BadInput{"2 key dik:0x100 down\n", "1: dik: needs a key code from 0x01 to 0xFF"},
                       BadInput{"2 wheel\n", "1: expected wheel N with N a nonzero notch count"},
-                      BadInput{"2 jump\n", "1: unknown event jump"}),
+                      BadInput{"2 jump\n", "1: unknown event jump"},
+                      BadInput{"2 text\n", "1: expected text UTF8 with some text"},
+                      BadInput{"2 compose x 0 a\n", "1: expected compose CURSOR SELLEN UTF8"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
