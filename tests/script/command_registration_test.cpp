@@ -23,7 +23,6 @@ const char* const kNotBuilt[] = {
     "SMenuInit",   "SetSMenu",   "SMenu",       "SMenuCSet",  "SMenuCReset", "SMenuStsGet",  "SMenuStsSet",
     "SEKWaitSet",  "MWBTSet",
     "MWBTUpdate", "GetAppInfo", "SetAppInfo", "MenuCtrl", "IMMCtrl",
-    "FreeDBCtrl",
 };
 
 TEST(CommandRegistration, CoreBindsOnlyItsOwnRowsAndSetUpLeavesTheRowsNotBuilt) {
