@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -159,12 +162,17 @@ TEST_F(FreeData, TheLastDimensionIsWhatTheRowsFill) {
 TEST_F(FreeData, FailedLoads) {
   ASSERT_NE(FDBalloc(1, 5, 4, 0, nullptr), nullptr);
   const uint8_t* before = TBLslot(1)->block;
-  {
+  // A name that climbs out of the game folder is not found either.
+  const std::string outside = "freedb-outside-" + std::to_string(getpid()) + ".txt";
+  TESTwriteText(path().parent_path() / outside, "1\n");
+  for (const std::string& name : {std::string("missing.txt"), "../" + outside, "Dat/../../" + outside}) {
     DiagCapture diag;
-    EXPECT_EQ(ctrl(1, 1, {Str("missing.txt"), Int(9), Str("%d"), Int(1), Int(0)}), 0);
+    EXPECT_EQ(ctrl(1, 1, {Str(name.c_str()), Int(9), Str("%d"), Int(1), Int(0)}), 0);
+    EXPECT_EQ(TBLslot(1)->block, before);
     ASSERT_EQ(diag.lines.size(), 1u);
-    EXPECT_NE(diag.lines[0].find("GLine Load Error:[missing.txt]"), std::string::npos);
+    EXPECT_NE(diag.lines[0].find("GLine Load Error:[" + name + "]"), std::string::npos);
   }
+  std::filesystem::remove(path().parent_path() / outside);
   // Formats and sizes that are refused leave the slot as it was.
   const struct {
     const char* format;
