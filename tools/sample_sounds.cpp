@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/ogg_writer.h"
+#include "tools/sample_story_sounds.h"
 #include "tools/wav_writer.h"
 
 namespace {
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
   // The effects: mono at the plucked tone's rate.
   const bool ok = save(dir / "theme.ogg", theme()) &&
                   save(dir / "SEbeep.wav", TOOLwavFile(pluck(880.0f, 0.25f, 0.5f), 1, 22050)) &&
-                  save(dir / "SEcmove.wav", TOOLwavFile(pluck(1320.0f, 0.08f, 0.3f), 1, 22050));
+                  save(dir / "SEcmove.wav", TOOLwavFile(pluck(1320.0f, 0.08f, 0.3f), 1, 22050)) &&
+                  TOOLwriteStorySounds(dir, save);
   if (!ok) std::fprintf(stderr, "sample-sounds: cannot write into %s\n", dir.string().c_str());
   return ok ? 0 : 1;
 }

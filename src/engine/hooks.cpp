@@ -1,10 +1,17 @@
 // The hooks through which a lower layer reaches a higher one, installed in one place.
 #include "engine/engine.h"
 
+#include <cstring>
+#include <span>
+
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
+#include "gamestate/page_state.h"
 #include "gamestate/restore_lists.h"
+#include "gamestate/cell_menu.h"
 #include "gamestate/saves.h"
+#include "gamestate/settings.h"
+#include "gamestate/system_commands.h"
 #include "platform/display/copy.h"
 #include "platform/display/loader.h"
 #include "platform/display/pattern.h"
@@ -13,6 +20,8 @@
 #include "render/kernels/kernel_trig.h"
 #include "render/kernels/kernels.h"
 #include "render/kernels/mosaic.h"
+#include "render/chips.h"
+#include "render/image_utils.h"
 #include "render/soft_cursor.h"
 #include "script/cells.h"
 #include "script/flow_blocks.h"
@@ -20,12 +29,17 @@
 #include "script/math.h"
 #include "shell/app.h"
 #include "shell/cursor.h"
+#include "shell/desktop.h"
 #include "shell/frame.h"
+#include "shell/input.h"
 #include "shell/window.h"
+#include "simulation/event_queues.h"
+#include "simulation/town_map.h"
 #include "render/cell_draw.h"
 #include "sound/movie.h"
 #include "sound/sound.h"
 #include "sound/sound_commands.h"
+#include "text/characters.h"
 #include "text/fonts.h"
 #include "text/msg_window.h"
 #include "text/text_hooks.h"
@@ -33,6 +47,11 @@
 namespace {
 
 bool cellExists(int32_t cell) { return SCRcell(cell) != nullptr; }
+
+void reloadCursor(const char* file) {
+  INPloadCursor(file);
+  INPupdateCursor(1);
+}
 
 bool patternCell(int32_t cell, PatternCellView& out) {
   Cell* c = SCRcell(cell);
@@ -46,7 +65,7 @@ SurfOpLogView surfOpLogAt(int32_t position) {
   return SurfOpLogView{SurfOpLog.Counts[position], SurfOpLog.FileKeys[position], SurfOpLog.Records[position]};
 }
 
-void showScriptError(const char* text) { APPmessageBox(text, GameTitle); }
+void showScriptError(const char* text) { APPmessageBox(text, CFGboxCaption()); }
 
 void freeFonts() {
   FNTfreeGlyphSurface();
@@ -71,11 +90,65 @@ int32_t textOption() { return SAVgetGlobalValue(SAV_VAL_TEXT_OPTION); }
 
 void setSmooth(int32_t value) { SAVsetGlobalValue(SAV_VAL_SMOOTH, value); }
 
+void setDisplayMode(int32_t value) {
+  if (value == 0 && App.FullScreen) APPsetWindowed();
+  else if (value == 1 && !App.FullScreen) APPsetFullScreen();
+  App.FullScreen = value;
+}
+
 void remakeSoundDevice() { App.SoundAvailable = SNDreinit(App.MainWindow); }
 
 int32_t lockMovie(int32_t source) {
   const int slot = MOVfindById(source);
   return slot >= 0 && MOVlockSlot(slot) ? slot : -1;
+}
+
+// ---- the page state's areas
+
+void restoreMenu(const uint8_t* area) { MENUrestoreRecord(area); }
+
+// The event area: the queues, then the town map's items.
+static_assert(sizeof(EventQueues) + sizeof(MapItems) == PAGE_EVENT_BYTES);
+void saveEvents(uint8_t* area) {
+  EVTqueuesToBytes(area);
+  EVTmapItemsToBytes(area + sizeof(EventQueues));
+}
+bool takeEvents(const uint8_t* area) {
+  return EVTqueuesFromBytes(area, sizeof(EventQueues)) &&
+         EVTmapItemsFromBytes(area + sizeof(EventQueues), sizeof(MapItems));
+}
+void restoreEvents(const uint8_t* area) { takeEvents(area); }
+// Each reader checks as it takes: the live state is tried and put back.
+bool checkEvents(const uint8_t* area) {
+  uint8_t kept[PAGE_EVENT_BYTES];
+  saveEvents(kept);
+  const bool ok = takeEvents(area);
+  takeEvents(kept);
+  return ok;
+}
+
+static_assert(int32_t(PAGE_CHIP_BYTES) == int32_t(CHIP_RECORD_BYTES));
+void saveChip(uint8_t* area) { CHPsaveEmitter(std::span<uint8_t, CHIP_RECORD_BYTES>(area, CHIP_RECORD_BYTES)); }
+bool checkChip(const uint8_t* area) {
+  return CHPcheckEmitter(std::span<const uint8_t, CHIP_RECORD_BYTES>(area, CHIP_RECORD_BYTES));
+}
+void restoreChip(const uint8_t* area) {
+  CHPfree(0);
+  CHPrestoreEmitter(std::span<const uint8_t, CHIP_RECORD_BYTES>(area, CHIP_RECORD_BYTES));
+}
+
+static_assert(PAGE_THUMB_BYTES == sizeof ImageUtils.PageThumbnail);
+void makeThumbnail(int32_t surface, uint8_t* out) {
+  PIXmakeThumbnail(ImageUtils.PageThumbnail, surface, PAGE_THUMB_WIDTH, PAGE_THUMB_HEIGHT, 2, 2);
+  std::memcpy(out, ImageUtils.PageThumbnail, PAGE_THUMB_BYTES);
+}
+void restoreThumbnail(const uint8_t* area) { std::memcpy(ImageUtils.PageThumbnail, area, PAGE_THUMB_BYTES); }
+void restorePreview(const uint8_t* area) { std::memcpy(ImageUtils.PreviewThumbnail, area, PAGE_THUMB_BYTES); }
+
+void colourFilter(int32_t surface, int32_t strength, int32_t mode, const uint8_t* curves) {
+  int32_t c[12];
+  for (int i = 0; i < 12; ++i) c[i] = curves[i];
+  PIXcolourFilter(surface, surface, strength, mode, c);
 }
 
 }  // namespace
@@ -96,7 +169,7 @@ void ENGinstallHooks() {
   DXGLpatternCellHook = patternCell;
   // The script core loads through the saves, builds and frees the fonts as it starts and ends,
   // and shows its errors in the shell's message box.
-  SCRpendingLoadHook = SAVrunPendingLoad;
+  SCRpendingLoadHook = [] { SAVrunPendingLoad(); };
   SCRinitHook = FNTrebuildAll;
   SCRshutdownHook = freeFonts;
   SCRerrorBoxHook = showScriptError;
@@ -111,8 +184,26 @@ void ENGinstallHooks() {
   // The music's page-state entry carries its file-registry key; SndInit remakes the device on
   // the shell's window.
   SNDmusicKeyHook = FREGfindKeyByBase;
+  // The text codes ask the page layer for the current page's flags; a restore loads the
+  // shell's cursor again by name.
+  TXTcurrentPageFlagsHook = PAGEcurrentFlags;
+  PageHooks.ReloadCursor = reloadCursor;
+  // The page state keeps the cell menus' table, the event queues and the town map, the first
+  // emitter chip and the thumbnails, and replays colour filters into surfaces.
+  PageHooks.Menu = PageAreaHooks{MENUsaveRecord, MENUcheckRecord, restoreMenu};
+  PageHooks.Events = PageAreaHooks{saveEvents, checkEvents, restoreEvents};
+  PageHooks.Chip = PageAreaHooks{saveChip, checkChip, restoreChip};
+  PageHooks.MakeThumbnail = makeThumbnail;
+  PageHooks.Thumbnail = PageAreaHooks{nullptr, nullptr, restoreThumbnail};
+  PageHooks.Preview = PageAreaHooks{nullptr, nullptr, restorePreview};
+  PageHooks.ColourFilter = colourFilter;
   SNDremakeDeviceHook = remakeSoundDevice;
   // A cell draw holds the lock of the movie slot its source number names.
   DRWmovieLockHook = lockMovie;
   DRWmovieUnlockHook = MOVunlockSlot;
+  // The settings switch the shell's display and cursor; the system boxes are the shell's.
+  CFGshellHooks = SettingsShellHooks{setDisplayMode, INPloadCursor};
+  SYSmessageBoxHook = APPmessageBoxStyled;
+  // The menus' keyboard moves the shell's pointer.
+  MENUsetMousePosHook = INPsetMousePos;
 }

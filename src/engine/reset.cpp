@@ -5,11 +5,18 @@
 #include "gamestate/app_info.h"
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
+#include "gamestate/history.h"
+#include "gamestate/saves.h"
 #include "gamestate/page_index.h"
 #include "render/kernels/table_slots.h"
 #include "text/page_read.h"
 #include "gamestate/popup.h"
 #include "gamestate/restore_lists.h"
+#include "gamestate/settings.h"
+#include "gamestate/cell_menu.h"
+#include "gamestate/mwbt.h"
+#include "gamestate/page_end.h"
+#include "sound/system_voice.h"
 #include "text/voice_settings.h"
 #include "host/clock.h"
 #include "host/diag.h"
@@ -116,14 +123,22 @@ void resetGameState() {
   SurfOpLog.reset();
   PageIndex.reset();
   PageWords.reset();
+  PageHooks.reset();
+  PAGEresetBlock();
+  History.reset();
+  Saves.reset();
   PageReadFlag = 0;
   PAGEresetScriptAccess();
   Popup.reset();
+  Settings.reset();
+  CellMenus.reset();
+  Mwbt.reset();
   VoiceSettings.reset();
 }
 
 void resetSound() {
   Sound.reset();
+  SystemVoices.reset();
   StreamChannels = StreamChannelState{};
   OggHost = OggHostState{};
   MovieReleasing = 0;

@@ -6,13 +6,14 @@ AppInfoState AppInfo;
 std::string* APPinfoText(int32_t key) {
   const int32_t group = key >> 8, index = key & 0xFF;
   if (key < 0 || group >= APP_INFO_GROUPS || index > 1) return nullptr;
-  if (group == 0 && index != 0) return nullptr;
+  const bool pair = group >= 1 && group <= 6, single = group == 0 || group == 7 || group >= 16;
+  if (!(pair || (single && index == 0))) return nullptr;
   return &AppInfo.texts[group][index];
 }
 
 int32_t* APPinfoNumber(int32_t key) {
   const int32_t group = key >> 8, index = key & 0xFF;
-  if (key < 0 || group < 1 || group >= APP_INFO_GROUPS || index < 2 || index > 3) return nullptr;
+  if (key < 0 || group < 1 || group > 4 || index < 2 || index > 3) return nullptr;
   return &AppInfo.numbers[group][index - 2];
 }
 

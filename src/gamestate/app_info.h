@@ -1,11 +1,12 @@
 // Keyed application texts and numbers: start-up fills them and scripts read and change them.
 //
-// A key is group * 256 + index: indices 0 and 1 of a group are texts, 2 and 3 numbers.
+// A key is group * 256 + index: indices 0 and 1 of groups 1 to 6 are texts, indices 2 and 3 of
+// groups 1 to 4 numbers; groups 0, 7 and 16 to 20 hold one text each, at index 0.
 #pragma once
 #include <cstdint>
 #include <string>
 
-enum : int32_t { APP_INFO_GROUPS = 7, APP_INFO_TEXT_MAX = 255 };
+enum : int32_t { APP_INFO_GROUPS = 21, APP_INFO_TEXT_MAX = 255 };
 
 struct AppInfoState {
   std::string texts[APP_INFO_GROUPS][2];

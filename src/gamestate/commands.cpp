@@ -4,11 +4,19 @@
 #include <iterator>
 
 #include "script/command_table.h"
+#include "gamestate/cell_menu.h"
+#include "gamestate/choices.h"
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
+#include "gamestate/history.h"
+#include "gamestate/mwbt.h"
+#include "gamestate/page_end.h"
 #include "gamestate/page_index.h"
 #include "gamestate/registers.h"
 #include "gamestate/restore_lists.h"
+#include "gamestate/saves.h"
+#include "gamestate/settings.h"
+#include "gamestate/system_commands.h"
 
 namespace {
 
@@ -46,6 +54,56 @@ const CommandBinding kCommands[] = {
     {"ISChrSet", RSTrunSChrSet},
     {"IChrReset", RSTrunChrReset},
     {"ISChrReset", RSTrunSChrReset},
+    {"CfgCtrl", CFGcmdCfgCtrl},
+    {"SEKWaitSet", CFGcmdSEKWaitSet},
+    {"GetAppInfo", CFGcmdGetAppInfo},
+    {"SetAppInfo", CFGcmdSetAppInfo},
+    {"GameEnd", SYScmdGameEnd},
+    {"MsgBox", SYScmdMsgBox},
+    {"WinMenu", SYScmdWinMenu},
+    {"IPageEnd", PGEcmdIPageEnd},
+    {"ISelStart", SELcmdISelStart},
+    {"ISelEnd", SELcmdISelEnd},
+    {"ISelect", SELcmdISelect},
+    {"ISelSet", SELcmdISelSet},
+    {"IGblSelSet", SELcmdIGblSelSet},
+    {"IGblSelDel", SELcmdIGblSelDel},
+    {"IGblPageMode", SELcmdIGblPageMode},
+    {"ISkipGet", SELcmdISkipGet},
+    {"ISkipSet", SELcmdISkipSet},
+    {"MWBTSet", MWBTcmdSet},
+    {"MWBTUpdate", MWBTcmdUpdate},
+    {"MenuInit", MENUcmdMenuInit},
+    {"SetMenu", MENUcmdSetMenu},
+    {"Menu", MENUcmdMenu},
+    {"MenuCSet", MENUcmdMenuCSet},
+    {"MenuCReset", MENUcmdMenuCReset},
+    {"MenuStsGet", MENUcmdMenuStsGet},
+    {"MenuStsSet", MENUcmdMenuStsSet},
+    {"SetMenuRect", MENUcmdSetMenuRect},
+    {"SMenuInit", MENUcmdSMenuInit},
+    {"SetSMenu", MENUcmdSetSMenu},
+    {"SMenu", MENUcmdSMenu},
+    {"SMenuCSet", MENUcmdSMenuCSet},
+    {"SMenuCReset", MENUcmdSMenuCReset},
+    {"SMenuStsGet", MENUcmdSMenuStsGet},
+    {"SMenuStsSet", MENUcmdSMenuStsSet},
+    {"IPageStart", PAGErunPageStart},
+    {"IMPlay", PAGErunMPlay},
+    {"IMStop", PAGErunMStop},
+    {"IHistReset", HSTrunHistReset},
+    {"IHistCntGet", HSTrunHistCntGet},
+    {"IHistGet", HSTrunHistGet},
+    {"IHistRewind", HSTrunHistRewind},
+    {"IHistChk", HSTrunHistChk},
+    {"IMsgDisp", HSTrunMsgDisp},
+    {"ISave", SAVrunSave},
+    {"ILoad", SAVrunLoad},
+    {"ILoadCall", SAVrunLoadCall},
+    {"ILoadReg", SAVrunLoadReg},
+    {"IFileChk", SAVrunFileChk},
+    {"IChgSaveReg", SAVrunChgSaveReg},
+    {"IQSaveCtrl", SAVrunQSaveCtrl},
 };
 
 }  // namespace

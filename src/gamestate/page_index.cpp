@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gamestate/file_registry.h"
+#include "gamestate/page_state.h"
 #include "host/bytes.h"
 #include "platform/files/paths.h"
 #include "platform/files/readers.h"
@@ -14,9 +15,9 @@
 #include "script/command_table.h"
 #include "script/engine_flags.h"
 #include "script/slots.h"
+#include "text/page_read.h"
 
 PageIndexState PageIndex;
-PageWordsState PageWords;
 
 namespace {
 
@@ -126,11 +127,9 @@ const uint8_t* PAGEfindLocation(const uint8_t* codeStart, uint32_t codeBytes, in
 void PAGEcmdPageInit() { PAGEloadInfo(); }
 
 void PAGEcmdPageReset() {
-  PageWords.PageWasRead = 0;
+  PageReadFlag = 0;
   PageWords.PrevPageWasRead = 1;
-  PageWords.TextPageState = 1;
-  PageWords.TextLinePos[0] = PageWords.TextLinePos[1] = 0;
-  PageWords.VoicePlayed = 0;
+  PAGEresetTextPage(false);
   Engine.EngineFlags &= ~(ENG_SKIP_MODE | ENG_AUTO_MODE | ENG_SKIP_ACTIVE | ENG_AUTO_ACTIVE);
 }
 

@@ -31,17 +31,6 @@ extern PageIndexScriptAccess PageIndexScripts;
 // Puts the script engine's slot functions back.
 void PAGEresetScriptAccess();
 
-// Page words that page start and the text engine keep, which the page reset sets.
-struct PageWordsState {
-  int32_t PageWasRead = 0;
-  int32_t PrevPageWasRead = 0;
-  int32_t TextPageState = 0;   // the text engine's page state word
-  int32_t TextLinePos[2] = {};  // its two line-position words
-  int32_t VoicePlayed = 0;     // a voice was played on this page
-  void reset() { *this = PageWordsState{}; }
-};
-extern PageWordsState PageWords;
-
 // Loads "PageInfo" (resource kind "ScrBin") or, when it is missing or of another size,
 // rebuilds the index from the compiled scripts of the registered ".gks" files. Answers 1.
 int PAGEloadInfo();

@@ -324,3 +324,53 @@ int HOSTmessageBox(const char* textUtf8, const char* captionUtf8) {
 }
 
 void HOSTmessageBoxesToStderr(bool on) { W.boxesToStderr = on; }
+
+namespace {
+
+void printBox(const char* caption, const char* text) {
+  std::fprintf(stderr, "[%s] %s", caption, text);
+  if (!*text || text[std::char_traits<char>::length(text) - 1] != '\n') std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+int32_t HOSTmessageBoxStyled(const char* textUtf8, const char* captionUtf8, int32_t icon, int32_t buttons,
+                             int32_t defaultButton) {
+  const char* text = textUtf8 ? textUtf8 : "";
+  const char* caption = captionUtf8 ? captionUtf8 : "";
+  static const int32_t kAnswers[4][3] = {{HOST_ANSWER_OK},
+                                         {HOST_ANSWER_OK, HOST_ANSWER_CANCEL},
+                                         {HOST_ANSWER_YES, HOST_ANSWER_NO},
+                                         {HOST_ANSWER_YES, HOST_ANSWER_NO, HOST_ANSWER_CANCEL}};
+  static const char* const kLabels[5] = {"", "OK", "Cancel", "Yes", "No"};
+  if (buttons < 0 || buttons > 3) buttons = HOST_BUTTONS_OK;
+  const int32_t count = buttons == HOST_BUTTONS_OK ? 1 : buttons == HOST_BUTTONS_YES_NO_CANCEL ? 3 : 2;
+  if (defaultButton < 0 || defaultButton >= count) defaultButton = 0;
+  const int32_t fallback = kAnswers[buttons][defaultButton];
+  if (W.boxesToStderr || !W.videoUp) {
+    printBox(caption, text);
+    return fallback;
+  }
+  SDL_MessageBoxButtonData data[3] = {};
+  for (int32_t i = 0; i < count; ++i) {
+    data[i].buttonid = kAnswers[buttons][i];
+    data[i].text = kLabels[kAnswers[buttons][i]];
+    if (i == defaultButton) data[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (kAnswers[buttons][i] == HOST_ANSWER_CANCEL)
+      data[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+  }
+  const uint32_t flags = icon == HOST_ICON_WARNING ? SDL_MESSAGEBOX_WARNING
+                         : icon == HOST_ICON_INFO  ? SDL_MESSAGEBOX_INFORMATION
+                                                   : 0;
+  const SDL_MessageBoxData box{flags, W.window, caption, text, count, data, nullptr};
+  int answer = HOST_ANSWER_NONE;
+  if (SDL_ShowMessageBox(&box, &answer) != 0) {
+    printBox(caption, text);
+    return fallback;
+  }
+  return answer < 0 ? HOST_ANSWER_NONE : answer;
+}
+
+void HOSTsetWindowTitle(const char* titleUtf8) {
+  if (W.window) SDL_SetWindowTitle(W.window, titleUtf8 ? titleUtf8 : "");
+}

@@ -108,3 +108,14 @@ void HOSTinstallSignalHandlers();
 // sent to standard error, the text is printed there and the call returns at once.
 int HOSTmessageBox(const char* textUtf8, const char* captionUtf8);
 void HOSTmessageBoxesToStderr(bool on);
+
+// A modal box with an icon, a button set and a default button (0 to 2, a number past the last
+// button means the first). The answer is the button pressed; printed to standard error, the
+// box answers at once with its default button. HOST_ANSWER_NONE when the box was closed.
+enum : int32_t { HOST_ICON_NONE = 0, HOST_ICON_INFO = 1, HOST_ICON_WARNING = 2 };
+enum : int32_t { HOST_BUTTONS_OK = 0, HOST_BUTTONS_OK_CANCEL = 1, HOST_BUTTONS_YES_NO = 2, HOST_BUTTONS_YES_NO_CANCEL = 3 };
+enum : int32_t { HOST_ANSWER_NONE = 0, HOST_ANSWER_OK = 1, HOST_ANSWER_CANCEL = 2, HOST_ANSWER_YES = 3, HOST_ANSWER_NO = 4 };
+int32_t HOSTmessageBoxStyled(const char* textUtf8, const char* captionUtf8, int32_t icon, int32_t buttons,
+                             int32_t defaultButton);
+// The window's caption; kept for a window made later.
+void HOSTsetWindowTitle(const char* titleUtf8);

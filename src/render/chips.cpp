@@ -571,16 +571,24 @@ void CHPsaveEmitter(std::span<uint8_t, CHIP_RECORD_BYTES> out) {
     HOSTwriteU32(out.data() + 4 * i, found ? uint32_t(CHPgetField(*found, i)) : 0u);
 }
 
-int32_t CHPrestoreEmitter(std::span<const uint8_t, CHIP_RECORD_BYTES> in) {
+namespace {
+
+ChipRecord readEmitter(std::span<const uint8_t, CHIP_RECORD_BYTES> in) {
   ChipRecord saved{};
   for (int32_t i = 0; i < CHIP_FIELD_COUNT; ++i) {
     const int32_t v = HOSTreadI32(in.data() + 4 * i);
     std::memcpy(reinterpret_cast<char*>(&saved) + size_t(i) * 4, &v, 4);
   }
-  if (saved.owner <= 0) return 0;
+  return saved;
+}
 
-  // The engine never stores these; a save that holds them is damaged, and the page comes back
-  // without its particles.
+}  // namespace
+
+bool CHPcheckEmitter(std::span<const uint8_t, CHIP_RECORD_BYTES> in) {
+  const ChipRecord saved = readEmitter(in);
+  if (saved.owner <= 0) return true;
+
+  // The engine never stores these; a save that holds them is damaged.
   const struct {
     const char* name;
     int32_t value;
@@ -595,15 +603,22 @@ int32_t CHPrestoreEmitter(std::span<const uint8_t, CHIP_RECORD_BYTES> in) {
     if (h.handler < 0 || h.handler >= CHIP_HANDLER_COUNT) {
       DIAGreport("save", "saved emitter chip refused: %s %d names no handler (0 to %d)", h.name, h.value,
                  CHIP_HANDLER_COUNT - 1);
-      return -1;
+      return false;
     }
   for (const FieldBound& b : kFieldBounds) {
     const int32_t v = CHPgetField(saved, b.index);
     if (v < b.low || v > b.high) {
       DIAGreport("save", "saved emitter chip refused: %s %d lies outside %d to %d", b.name, v, b.low, b.high);
-      return -1;
+      return false;
     }
   }
+  return true;
+}
+
+int32_t CHPrestoreEmitter(std::span<const uint8_t, CHIP_RECORD_BYTES> in) {
+  if (!CHPcheckEmitter(in)) return -1;
+  const ChipRecord saved = readEmitter(in);
+  if (saved.owner <= 0) return 0;
 
   const int32_t n = CHPalloc(0);
   if (!n) return 0;

@@ -165,3 +165,5 @@ void CHPsaveEmitter(std::span<uint8_t, CHIP_RECORD_BYTES> out);
 // full; -1, with a diagnostic, for a record whose handler fields, cell range, warm-up or spawn
 // count lie outside what the engine can store.
 int32_t CHPrestoreEmitter(std::span<const uint8_t, CHIP_RECORD_BYTES> in);
+// The checks of that restore alone: true for a record it would take or that holds no emitter.
+bool CHPcheckEmitter(std::span<const uint8_t, CHIP_RECORD_BYTES> in);

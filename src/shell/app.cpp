@@ -12,6 +12,7 @@
 #include "gamestate/app_info.h"
 #include "gamestate/global_data.h"
 #include "gamestate/popup.h"
+#include "gamestate/saves.h"
 #include "script/engine_flags.h"
 #include "script/register_file.h"
 #include "host/clock.h"
@@ -183,6 +184,7 @@ void APPshutdown(int flag) {
   if (REGget(REG_PAGE_HOOK) & 0x10000) {
     if (s.SAVrefreshThumbnail()) s.SAVpushSnapshot();
   }
+  SAVwriteRingFile();
   if (Popup.ExitVoiceSet != 0) {
     int32_t set = Popup.ExitVoiceSet;
     int32_t selector = SAVgetGlobalValue(SAV_VAL_EXIT_VOICE);
@@ -201,7 +203,7 @@ void APPshutdown(int flag) {
   s.MOVshutdown();
   s.DXGLclose();
   HOSTshowWindow(false);
-  while (Popup.ExitVoiceSet != 0 && s.SNDisSystemVoicePlaying()) {
+  while (Popup.ExitVoiceSet != 0 && s.SNDisSystemVoicePlaying(SND_CH_SYSVOICE)) {
     DSLpullVirtual();  // on the tool's virtual device the voice advances only when pulled
     HOSTsleepMs(8);
   }
@@ -241,7 +243,8 @@ int32_t startAndRun(const AppOptions& options) {
   if (!HOSTinitVideo(options.headless)) return EXIT_WINDOW_FAILED;
   if (!APPprobeSystem(options)) return EXIT_PROBE_FAILED;
   // What a run killed while writing left behind; a file still being written is locked.
-  for (const char* folder : {"", "ScrBin", static_cast<const char*>(SaveNames.Kinds[SAV_KIND_SLOT].Folder)})
+  for (const char* folder : {"", "ScrBin", static_cast<const char*>(SaveNames.Kinds[SAV_KIND_SLOT].Folder),
+                             static_cast<const char*>(SaveNames.Kinds[SAV_KIND_EXTRA].Folder)})
     FILremoveLeftovers(folder);
 
   Services.SCMsetKeyMode(kEngineKeyFromValue);

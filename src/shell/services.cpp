@@ -22,6 +22,7 @@
 #include "sound/movie.h"
 #include "sound/ogg_stream.h"
 #include "sound/sound.h"
+#include "sound/system_voice.h"
 
 namespace {
 constexpr AppServices kEngineServices{

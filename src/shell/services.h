@@ -34,13 +34,13 @@ struct AppServices {
   void (*INPprimeKeyStates)();
   // shutdown
   int (*SAVrefreshThumbnail)();
-  void (*SAVpushSnapshot)();
+  int (*SAVpushSnapshot)();
   int (*SNDplaySystemVoice)(int channel, int set, int selector);
   void (*SCRshutdown)();
   int (*IMEdetach)();
   void (*MOVshutdown)();
   int (*DXGLclose)();
-  int (*SNDisSystemVoicePlaying)();
+  int (*SNDisSystemVoicePlaying)(int channel);
   void (*OGSshutdown)();
   void (*DSLrelease)();
   void (*INPshutdown)();

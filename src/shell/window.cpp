@@ -3,6 +3,7 @@
 
 #include "gamestate/global_data.h"
 #include "gamestate/popup.h"
+#include "gamestate/system_commands.h"
 #include "script/engine_flags.h"
 #include "script/register_file.h"
 #include "host/codepage.h"
@@ -218,6 +219,14 @@ int64_t APPwndProc(uint32_t message, uint64_t wParam, int64_t lParam) {
     default:
       return 0;
   }
+}
+
+int32_t APPmessageBoxStyled(const char* text, const char* caption, uint32_t style) {
+  int32_t icon, buttons, defaultButton;
+  SYSboxStyle(style, icon, buttons, defaultButton);
+  const std::string t = HOSTsjisToUtf8(text ? text : "");
+  const std::string c = HOSTsjisToUtf8(caption ? caption : "");
+  return HOSTmessageBoxStyled(t.c_str(), c.c_str(), icon, buttons, defaultButton) << 24;
 }
 
 int APPmessageBox(const char* text, const char* caption) {

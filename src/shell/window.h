@@ -38,3 +38,6 @@ void APPsaveWindowPos(int32_t x, int32_t y);
 int64_t APPwndProc(uint32_t message, uint64_t wParam, int64_t lParam);
 // A message box owned by the main window; text and caption are Shift-JIS.
 int APPmessageBox(const char* text, const char* caption);
+// The same with the icon, buttons and default button of a MsgBox style word; the answer as
+// MsgBox stores it (OK 0x1000000, Cancel 0x2000000, Yes 0x3000000, No 0x4000000, else 0).
+int32_t APPmessageBoxStyled(const char* text, const char* caption, uint32_t style);

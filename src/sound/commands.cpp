@@ -6,6 +6,7 @@
 #include "script/command_table.h"
 #include "sound/movie_request.h"
 #include "sound/sound_commands.h"
+#include "sound/system_voice.h"
 
 namespace {
 
@@ -28,6 +29,10 @@ const CommandBinding kCommands[] = {
     {"VoiceMVol", SNDrunVoiceMVol},
     {"BgmMVol", SNDrunBgmMVol},
     {"MovieS", MOVrunMovieS},
+    {"VoiceInit", SNDcmdVoiceInit},
+    {"VoiceChrSet", SNDcmdVoiceChrSet},
+    {"VoiceChrGet", SNDcmdVoiceChrGet},
+    {"SysVoice", SNDcmdSysVoice},
 };
 
 }  // namespace

@@ -396,10 +396,4 @@ int SNDreinit(HostWindow window) {
   return available;
 }
 
-// Stand-in until the system voices land: nothing plays.
-int SNDplaySystemVoice(int, int, int) { return 0; }
 
-int SNDisSystemVoicePlaying() {
-  uint32_t status = 0;
-  return DSLgetStatus(SND_CH_SYSVOICE, &status) && status == CH_PLAYING ? 1 : 0;
-}

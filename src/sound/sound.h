@@ -81,9 +81,7 @@ int SNDisVoicePlaying(int32_t slot);
 // what depends on them.
 void SNDconfigure(int32_t mode, int32_t ignored, int32_t* voiceWord, int32_t* seWord, int32_t* musicWord);
 
-// Plays an entry of a system voice set; the entry played, 0 when nothing plays.
-int SNDplaySystemVoice(int channel, int set, int selector);
-int SNDisSystemVoicePlaying();
+// The system voices (sound/system_voice.h) play through these.
 
 // Music.
 int32_t SNDloadMusic(const char* name, int channel);

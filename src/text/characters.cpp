@@ -1,6 +1,8 @@
 // The character tables the text codes read: names and readings, name colours, plates, voices.
 #include "text/characters.h"
 
+#include "text/msg_window.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -27,7 +29,16 @@ uint32_t TXTcharacterPlate(int32_t character) {
   return Characters.CharacterPlateWords[character];
 }
 
-// Stand-ins until the page layer and the history land: no page is current, no history kept.
-bool TXTcurrentPageFlags(uint32_t*) { return false; }
-TextRects* TXThistoryRects(int32_t) { return nullptr; }
-int32_t* TXThistoryVoice(int32_t) { return nullptr; }
+bool (*TXTcurrentPageFlagsHook)(uint32_t* flags) = nullptr;
+
+bool TXTcurrentPageFlags(uint32_t* flags) { return TXTcurrentPageFlagsHook && TXTcurrentPageFlagsHook(flags); }
+
+TextRects* TXThistoryRects(int32_t line) {
+  if (line < 0 || line >= HISTORY_TEXT_LINES) return nullptr;
+  return &Text.HistoryTextRects[line];
+}
+
+int32_t* TXThistoryVoice(int32_t line) {
+  if (line < 0 || line >= HISTORY_TEXT_LINES) return nullptr;
+  return Text.HistoryVoiceRecords[line];
+}

@@ -1,7 +1,7 @@
 // The character tables the text codes read: names and readings, name colours, plates, voices.
 //
-// VoiceChrSet and the voice commands of the sound layer fill these; until they land every
-// table stays as reset leaves it (empty names, no colours, no plates, no voices).
+// VoiceChrSet and VoiceInit of the sound layer fill these; the voice channels of the slots are
+// the voice settings' (text/voice_settings.h).
 #pragma once
 #include <cstdint>
 
@@ -14,8 +14,8 @@ struct CharacterState {
   int32_t CharacterTextColours[CHARACTERS][4];
   uint32_t CharacterPlateWords[CHARACTERS]{};
   int32_t CharacterVoiceFlags[CHARACTERS]{};
-  int32_t VoiceSlotChannels[VOICE_SLOT_COUNT] = {0, 1, 2, 3};
   int32_t VoiceSlotCells[VOICE_SLOT_COUNT] = {-1, -1, -1, -1};
+  char VoiceInitNames[2][256]{};
   CharacterState();
   void reset() { *this = CharacterState{}; }
 };
@@ -32,10 +32,11 @@ int32_t TXTcharacterColour(int32_t character, int32_t which);
 enum : uint32_t { CHARACTER_PLATE_STRING = 0x0F, CHARACTER_PLATE_ON = 0x80 };
 uint32_t TXTcharacterPlate(int32_t character);
 
-// Game-state services the text codes call that have not landed yet.
-// Flags of the current page; false when no page is current (always, until the page layer lands).
+// Flags of the current page; false when no page is current. The page layer above installs
+// the answer; unset, no page is current.
+extern bool (*TXTcurrentPageFlagsHook)(uint32_t* flags);
 bool TXTcurrentPageFlags(uint32_t* flags);
-// Rectangles and voice record of a history line; null while there is no history.
+// Rectangles and voice record of a replayed history line; null for a line outside the table.
 struct TextRects;
 TextRects* TXThistoryRects(int32_t line);
 int32_t* TXThistoryVoice(int32_t line);

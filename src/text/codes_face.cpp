@@ -234,7 +234,7 @@ void TXTcodeVoice(ArgCursor* cursor) {
     return;
   }
   if (slot < 0 || slot >= VOICE_SLOT_COUNT) return;
-  const int32_t channel = Characters.VoiceSlotChannels[slot];
+  const int32_t channel = VoiceSettings.VoiceChannels[slot];
   const int32_t voiceCell = Characters.VoiceSlotCells[slot];
   if (SCRthreadRunning(voiceCell)) {
     SCRstopThread(voiceCell);

@@ -194,26 +194,7 @@ void TXTcodeP(ArgCursor*) {
     w.waitIconShown = 0;
     return;
   }
-  const bool obeysHiding = !(w.windowFlags & MSGWIN_NO_HIDE);
-  if (MsgHide.MsgHideCount > 0 && obeysHiding) {
-    if (Engine.MsgHideState != 0 && MsgHide.MsgShowRequest) {
-      TXTshowWindows();
-      w.waitKeyState = 0;
-      SCRstepWait();
-      return;
-    }
-    if (Engine.MsgHideState == 0 && MsgHide.MsgHideRequest) {
-      TXThideWindows();
-      w.waitKeyState = 1;
-      SCRstepWait();
-      return;
-    }
-  }
-  if (((Engine.CursorHideFlag & 0x00FF0000u) || Engine.MsgHideState != 0) && obeysHiding) {
-    w.waitKeyState = 1;
-    SCRstepWait();
-    return;
-  }
+  if (TXTwaitForHiding(w)) return;
   if (Engine.EngineFlags & ENG_SKIP_ACTIVE) {
     w.waitKeyState = 0;
     w.waitIconShown = 0;

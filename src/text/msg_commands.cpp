@@ -66,6 +66,30 @@ void TXTshowWindows() {
   TXTscaleLock() = MsgHide.SavedTextScaleLock;
 }
 
+bool TXTwaitForHiding(MsgWindow& w) {
+  if (w.windowFlags & MSGWIN_NO_HIDE) return false;
+  if (MsgHide.MsgHideCount > 0) {
+    if (Engine.MsgHideState != 0 && MsgHide.MsgShowRequest) {
+      TXTshowWindows();
+      w.waitKeyState = 0;
+      SCRstepWait();
+      return true;
+    }
+    if (Engine.MsgHideState == 0 && MsgHide.MsgHideRequest) {
+      TXThideWindows();
+      w.waitKeyState = 1;
+      SCRstepWait();
+      return true;
+    }
+  }
+  if ((Engine.CursorHideFlag & 0x00FF0000u) || Engine.MsgHideState != 0) {
+    w.waitKeyState = 1;
+    SCRstepWait();
+    return true;
+  }
+  return false;
+}
+
 int32_t TXTsyncSettings(int32_t mode, const int32_t (&regs)[8]) {
   if (mode != 0 && mode != 1) return 0;
   uint32_t& voice = VoiceSettings.VoiceWaitWord;

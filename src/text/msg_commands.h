@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct ArgCursor;
+struct MsgWindow;
 
 enum : int32_t { MSG_HIDE_CELLS = 32 };
 
@@ -20,6 +21,10 @@ extern MsgHideListState MsgHide;
 // The hide and show steps a pending request makes (also used by the page wait).
 void TXThideWindows();
 void TXTshowWindows();
+// The page waits' share of hiding: a pending show or hide request is carried out, and while the
+// windows are hidden or a menu holds the wait, the wait goes on with the latch set. True when
+// the statement waits (STEP_WAIT set); a window exempt from hiding never waits here.
+bool TXTwaitForHiding(MsgWindow& w);
 // The common op codes on one target value; the register op stores t instead.
 void TXTapplyOp(int32_t op, int32_t& t, int32_t v);
 // Exchanges the eight message settings with registers (mode 0: to registers, 1: from them).

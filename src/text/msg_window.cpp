@@ -65,6 +65,12 @@ void TXTtouchCell() {
 bool TXTreplaying() { return SCRreplayGuard(); }
 
 void TXTcancelsAndOffsets() {
+  TXTapplyCancels();
+  Text.DrawOffsetHistory = {};
+  Text.DrawOffsetNamePlate = {};
+}
+
+void TXTapplyCancels() {
   uint32_t& f = Engine.EngineFlags;
   const auto clearButtons = [](uint32_t mask) {
     Input.BtnPressed &= ~mask;
@@ -81,8 +87,6 @@ void TXTcancelsAndOffsets() {
     f &= ~(ENG_SKIP_CANCEL | ENG_SKIP_MODE | ENG_SKIP_ACTIVE | ENG_KEY_HELD);
     clearButtons(MsgKeys.MsgKeyMasks[MSGKEY_SKIP_CANCEL]);
   }
-  Text.DrawOffsetHistory = {};
-  Text.DrawOffsetNamePlate = {};
 }
 
 void TXTbeginCode() {

@@ -17,7 +17,9 @@ enum : int32_t {
   TXT_SCALE_SMOOTH = 2,
   EFFECT_VALUE_HALVE = 18,  // a cell's effect value for the 2:1 reduction
   FACE_MODES = 256,
+  HISTORY_TEXT_LINES = 64,
 };
+enum : int32_t { TEXT_TABLE_NORMAL = 0, TEXT_TABLE_REPLAY = 1, TEXT_TABLE_AFTER_PAGE = 2 };
 
 // Bits of FaceLayout::plateFlags: the side draws the speaker's name plate with its face, the
 // name centred in the plate's width, or spread across it.
@@ -140,6 +142,17 @@ struct TextState {
   int32_t ReplayPageKind = 0;
   int32_t MsgVoiceRecord[4]{};
   int32_t PageVoiceRecorded = 0;
+  // The page codes' two line-position words, and the restore word the message output reads;
+  // the page start resets the first two and the page state keeps the third.
+  int32_t LinePos[2]{};
+  int32_t RestoreWord = 0;
+  // Filled line by line while the backlog replays history pages.
+  TextRects HistoryTextRects[HISTORY_TEXT_LINES]{};
+  int32_t HistoryVoiceRecords[HISTORY_TEXT_LINES][4]{};
+  // The replayed page whose text is highlighted (counted from the backlog's entry; -1 none)
+  // and the pages replayed so far by the running replay.
+  int32_t ReplayTarget = -1;
+  int32_t HistReplayCount = 0;
   void reset() { *this = TextState{}; }
 };
 extern TextState Text;
@@ -173,6 +186,8 @@ void TXTbeginCode();
 // The prologue without the window selection: the skip and auto cancels and the zeroed drawing
 // offsets.
 void TXTcancelsAndOffsets();
+// A pending skip or auto cancel: the mode's bits and its cancel keys' buttons cleared.
+void TXTapplyCancels();
 bool TXTreplaying();
 
 void TXTcmdTSet(ArgCursor* cursor);

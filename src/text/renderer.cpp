@@ -351,8 +351,7 @@ void TXTdrawNameRuby(int32_t tag, int32_t stringIndex, int32_t character, uint32
   *w = restored;
 }
 
-// Stand-in until the history layer lands: no replayed line is ever the highlighted one.
-bool TXTisReplayTarget() { return false; }
+bool TXTisReplayTarget() { return TXTreplaying() && Text.ReplayTarget >= 0 && Text.ReplayTarget == Text.HistReplayCount; }
 
 int32_t TXTfindPictGlyph(const char* text, int32_t slot, int32_t size) {
   if (!text || !text[0]) return -1;

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "game_folder.h"
+#include "gamestate/page_state.h"
+#include "text/msg_window.h"
+#include "text/page_read.h"
 #include "script/engine_flags.h"
 #include "script/interpreter.h"
 #include "script/slots.h"
@@ -251,17 +254,17 @@ TEST_F(DataCommands, PageInitRebuildsFromTheEngineSlots) {
 }
 
 TEST_F(DataCommands, PageResetClearsThePageWordsAndModes) {
-  PageWords.PageWasRead = 1;
+  PageReadFlag = 1;
   PageWords.PrevPageWasRead = 0;
-  PageWords.TextLinePos[1] = 5;
-  PageWords.VoicePlayed = 1;
+  Text.LinePos[1] = 5;
+  Text.PageVoiceRecorded = 1;
   Engine.EngineFlags = ENG_SKIP_MODE | ENG_AUTO_ACTIVE | ENG_REPLAY;
   run([](ImageWriter& w) { w.stmt("IPageReset"); });
-  EXPECT_EQ(PageWords.PageWasRead, 0);
+  EXPECT_EQ(PageReadFlag, 0);
   EXPECT_EQ(PageWords.PrevPageWasRead, 1);
-  EXPECT_EQ(PageWords.TextPageState, 1);
-  EXPECT_EQ(PageWords.TextLinePos[1], 0);
-  EXPECT_EQ(PageWords.VoicePlayed, 0);
+  EXPECT_EQ(Text.PageTextFlags, 1u);
+  EXPECT_EQ(Text.LinePos[1], 0);
+  EXPECT_EQ(Text.PageVoiceRecorded, 0);
   EXPECT_EQ(Engine.EngineFlags & (ENG_SKIP_MODE | ENG_AUTO_ACTIVE), 0u);
 }
 
@@ -272,7 +275,7 @@ TEST_F(DataCommands, TheReplayGuardHoldsBackEveryGuardedCommand) {
   REGset(200, 5);
   FREGcmdFileSet(0, "kept.png", {}, {});
   RSTcmdSurfSet(3);
-  PageWords.PageWasRead = 1;
+  PageReadFlag = 1;
   run(
       [](ImageWriter& w) {
         w.stmt("IGblFlgSet", {Int(40)}).stmt("IGblFlgMsk", {Int(41)}).stmt("IGblValSet", {Int(1), Int(200), Int(1)});
@@ -297,7 +300,7 @@ TEST_F(DataCommands, TheReplayGuardHoldsBackEveryGuardedCommand) {
   EXPECT_EQ(RSTsurfaceIndex(3), 0);
   EXPECT_EQ(RSTsurfaceIndex(4), -1);
   EXPECT_EQ(RestoreLists.Counts[RST_KEPT_SURFACES], 0);
-  EXPECT_EQ(PageWords.PageWasRead, 1);
+  EXPECT_EQ(PageReadFlag, 1);
 
   // the same thread out of replay runs them
   run([](ImageWriter& w) { w.stmt("IGblFlgSet", {Int(40)}); });

@@ -8,6 +8,9 @@
 #include "game_folder.h"
 #include "gamestate/file_registry.h"
 #include "gamestate/page_index.h"
+#include "gamestate/page_state.h"
+#include "text/msg_window.h"
+#include "text/page_read.h"
 #include "script/command_table.h"
 #include "script/engine_flags.h"
 
@@ -165,20 +168,20 @@ TEST_F(PageInfoFile, AScriptLoadedBeforeTheRebuildStaysLoaded) {
 }
 
 TEST(PageReset, ResetsThePageWordsAndTheSkipAndAutoBits) {
-  PageWords.PageWasRead = 1;
+  PageReadFlag = 1;
   PageWords.PrevPageWasRead = 0;
-  PageWords.TextPageState = 0x70;
-  PageWords.TextLinePos[0] = 4;
-  PageWords.TextLinePos[1] = 5;
-  PageWords.VoicePlayed = 1;
+  Text.PageTextFlags = 0x70u;
+  Text.LinePos[0] = 4;
+  Text.LinePos[1] = 5;
+  Text.PageVoiceRecorded = 1;
   Engine.EngineFlags = ENG_SKIP_MODE | ENG_AUTO_MODE | ENG_SKIP_ACTIVE | ENG_AUTO_ACTIVE | ENG_REPLAY;
   PAGEcmdPageReset();
-  EXPECT_EQ(PageWords.PageWasRead, 0);
+  EXPECT_EQ(PageReadFlag, 0);
   EXPECT_EQ(PageWords.PrevPageWasRead, 1);
-  EXPECT_EQ(PageWords.TextPageState, 1);
-  EXPECT_EQ(PageWords.TextLinePos[0], 0);
-  EXPECT_EQ(PageWords.TextLinePos[1], 0);
-  EXPECT_EQ(PageWords.VoicePlayed, 0);
+  EXPECT_EQ(Text.PageTextFlags, 1u);
+  EXPECT_EQ(Text.LinePos[0], 0);
+  EXPECT_EQ(Text.LinePos[1], 0);
+  EXPECT_EQ(Text.PageVoiceRecorded, 0);
   EXPECT_EQ(Engine.EngineFlags, ENG_REPLAY);
 }
 

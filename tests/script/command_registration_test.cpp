@@ -13,16 +13,7 @@ namespace {
 
 // The rows no layer runs yet: what `tarvose-tool commands --missing` prints, in table order.
 const char* const kNotBuilt[] = {
-    "VoiceInit", "VoiceChrSet",
-    "VoiceChrGet", "SysVoice",   "GameEnd",     "MsgBox",     "WinMenu",     "CfgCtrl",      "ExCmdCtrl",
-    "IFileChk",    "ISave",      "ILoad",       "ILoadCall",  "ILoadReg",    "IHistReset",   "IHistCntGet",
-    "IHistGet",    "IMsgDisp",   "IHistRewind", "IHistChk",   "IPageStart",  "IPageEnd",     "ISelStart",
-    "ISelEnd",     "ISelect",    "ISelSet",     "IGblSelSet", "IGblSelDel",  "IGblPageMode", "ISkipGet",
-    "ISkipSet",    "IMPlay",     "IMStop",      "IQSaveCtrl", "IChgSaveReg", "HistoryCtrl",  "MenuInit",
-    "SetMenu",     "Menu",       "MenuCSet",    "MenuCReset", "MenuStsGet",  "MenuStsSet",   "SetMenuRect",
-    "SMenuInit",   "SetSMenu",   "SMenu",       "SMenuCSet",  "SMenuCReset", "SMenuStsGet",  "SMenuStsSet",
-    "SEKWaitSet",  "MWBTSet",
-    "MWBTUpdate", "GetAppInfo", "SetAppInfo", "MenuCtrl", "IMMCtrl",
+    "ExCmdCtrl",   "HistoryCtrl", "MenuCtrl",   "IMMCtrl",
 };
 
 TEST(CommandRegistration, CoreBindsOnlyItsOwnRowsAndSetUpLeavesTheRowsNotBuilt) {

@@ -83,7 +83,10 @@ void installRecordingServices() {
   };
   s.INPprimeKeyStates = [] { note("INPprimeKeyStates"); };
   s.SAVrefreshThumbnail = [] { note("SAVrefreshThumbnail"); return Recorder.thumbnail; };
-  s.SAVpushSnapshot = [] { note("SAVpushSnapshot"); };
+  s.SAVpushSnapshot = [] {
+    note("SAVpushSnapshot");
+    return 0;
+  };
   s.SNDplaySystemVoice = [](int ch, int set, int selector) {
     Recorder.lastVoice = std::to_string(ch) + " " + std::to_string(set) + " " + std::to_string(selector);
     note("SNDplaySystemVoice");
@@ -93,7 +96,7 @@ void installRecordingServices() {
   s.IMEdetach = [] { note("IMEdetach"); return 1; };
   s.MOVshutdown = [] { note("MOVshutdown"); };
   s.DXGLclose = [] { note("DXGLclose"); return 1; };
-  s.SNDisSystemVoicePlaying = [] {
+  s.SNDisSystemVoicePlaying = [](int) {
     note("SNDisSystemVoicePlaying");
     if (Recorder.voicePlayingPolls > 0) {
       --Recorder.voicePlayingPolls;

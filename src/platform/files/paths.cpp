@@ -448,6 +448,12 @@ int FILwriteFile(const char* path, const void* data, uint32_t length) {
   return FILwriteHostFile(FILhostPath(FILtoWide(path)), data, length);
 }
 
+int FILdeleteFile(const char* path) {
+  if (!path || !*path) return 0;
+  const std::string host = FILhostPath(FILtoWide(path));
+  return !host.empty() && unlink(host.c_str()) == 0 ? 1 : 0;
+}
+
 // ---- heap ----
 
 void FILfreeBuffer(void* buffer) { std::free(buffer); }

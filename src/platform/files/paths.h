@@ -123,6 +123,8 @@ FileHandle FILopenHost(const std::string& utf8);
 // old file as it was.
 // The temporary file is ".NAME.tarvose-tmp.XXXXXX", locked (flock) until the rename.
 int FILwriteFile(const char* path, const void* data, uint32_t length);
+// Removes a file below the game folder; 1 when it was there and is gone.
+int FILdeleteFile(const char* path);
 int FILwriteHostFile(const std::string& utf8, const void* data, size_t length);
 // Removes the writer's temporary files that a killed run left in a folder below the game
 // folder ("" is the game folder itself): only files with the writer's marker that no writer
