@@ -6,11 +6,13 @@
 #include "script/command_table.h"
 #include "simulation/actions.h"
 #include "simulation/evt_ctrl.h"
+#include "simulation/free_data.h"
 
 namespace {
 
 const CommandBinding kCommands[] = {
     {"EvtCtrl", EVTcmdEvtCtrl},
+    {"FreeDBCtrl", FDBcmdFreeDBCtrl},
     {"SLGPrmCtrl", SLGcmdPrmCtrl},
 };
 

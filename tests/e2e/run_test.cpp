@@ -174,7 +174,7 @@ TEST(ToolCommands, ListsEveryRowAndTheMissingOnes) {
   EXPECT_NE(all.out.find("\n306\tRegSet\n"), std::string::npos);
   EXPECT_NE(all.out.find("\n397\tSLGPrmCtrl\n"), std::string::npos);
   const ProcessResult missing = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " commands --missing");
-  EXPECT_NE(missing.out.find("\nFreeDBCtrl\n"), std::string::npos);
+  EXPECT_NE(missing.out.find("\nMenuCtrl\n"), std::string::npos);
   EXPECT_EQ(missing.out.find("\nSLGPrmCtrl\n"), std::string::npos);
   EXPECT_EQ(missing.out.find("\nLoadPic\n"), std::string::npos);
   EXPECT_EQ(missing.out.find("\nCall\n"), std::string::npos);

@@ -37,8 +37,10 @@ TEST(SampleTown, AWeekOfDaysAMapToClickAndActionsThatRaiseStats) {
   TestFolder folder("town");
   std::ofstream(folder.path() / "in.txt") << kInput;
   // Pointing at the park: its picture has grown to rest at the middle, framed in gold.
-  std::map<int, int> regs = registersAfter(folder.path(), 130, "1120-1120", folder.path() / "t130.png");
+  std::map<int, int> regs = registersAfter(folder.path(), 130, "1120-1224", folder.path() / "t130.png");
   EXPECT_EQ(regs[1120], 0);
+  EXPECT_EQ(regs[1220], 1000);  // the stats' data table is loaded
+  EXPECT_EQ(regs[1224], 1000);
   fixtures::RgbaPicture frame;
   ASSERT_TRUE(fixtures::readPng((folder.path() / "t130.png").string(), frame));
   const uint8_t* edge = frame.at(400, 252);

@@ -73,7 +73,7 @@ TEST(CommandTable, TheThirtyFiveNoOpsAreBuilt) {
   EXPECT_TRUE(SCRcommandBuilt(SCRfindCommand("SysReset")));
   EXPECT_TRUE(SCRcommandBuilt(SCRfindCommand("Call")));
   EXPECT_TRUE(SCRcommandBuilt(SCRfindCommand("LoadPic")));
-  EXPECT_FALSE(SCRcommandBuilt(SCRfindCommand("FreeDBCtrl")));  // the free data tables come later
+  EXPECT_FALSE(SCRcommandBuilt(SCRfindCommand("MenuCtrl")));  // the GUI windows come later
 }
 
 TEST(CommandTable, StandInConsumesOperandsAndPushesDeclaredResults) {
