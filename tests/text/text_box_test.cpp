@@ -7,7 +7,10 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "host/bytes.h"
 #include "host/codepage.h"
+#include "platform/display/surface.h"
+#include "script/cells.h"
 #include "script/input_state.h"
 #include "script/register_file.h"
 #include "support/script_image.h"
@@ -179,6 +182,29 @@ TEST_F(TextBoxTest, CompositionMovesTheShownCaretOnly) {
   EXPECT_EQ(TXBeditStep(0x10, nullptr, nullptr), 0);
   EXPECT_EQ(Input.BtnPressed, 0u);
   EXPECT_EQ(Ime.ImeCompChanged, 0);
+}
+
+// A box draws into its cell's source surface, filled with the key colour first; a box whose
+// cell or surface is missing draws nothing.
+TEST_F(TextBoxTest, RedrawFillsTheCellsSourceAndSkipsAMissingOne) {
+  ASSERT_EQ(DXGLcreateSurf(5, 64, 32, 0), 1);
+  std::memset(DXGLlockSurf(5, 1), 0x11, 64 * 32 * 4);
+  Cell* cell = SCRallocCell(9);
+  ASSERT_NE(cell, nullptr);
+  cell->source = 5;
+  TextBoxes.Layout[0][TXB_CELL] = 9;
+  TextBoxes.Layout[1][TXB_CELL] = 10;  // no such cell
+  setText(u"a");
+  Ime.ImeRedrawRequest = 1;
+  TXBeditStep(0, nullptr, nullptr);
+  const uint8_t* px = DXGLlockSurf(5, 1);
+  EXPECT_EQ(HOSTreadU32(px + (31 * 64 + 63) * 4), 0xFF00FF00u);
+  EXPECT_EQ(Ime.ImeRedrawRequest, 0);
+  // The cell's surface gone: nothing to draw into, and nothing breaks.
+  DXGLfreeSurf(5);
+  Ime.ImeRedrawRequest = 1;
+  TXBeditStep(0, nullptr, nullptr);
+  EXPECT_EQ(Ime.ImeRedrawRequest, 0);
 }
 
 void run(std::initializer_list<ImageOperand> operands) {
