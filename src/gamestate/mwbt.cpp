@@ -3,11 +3,10 @@
 #include "gamestate/mwbt.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/display/pattern.h"
-#include "platform/display/surface.h"
 #include "render/kernels/kernels.h"
+#include "render/screen_commands.h"
 #include "script/cells.h"
 #include "script/command_api.h"
 #include "script/input_state.h"
@@ -23,33 +22,6 @@ int32_t MWBTstate(int32_t button) {
   return present & bit ? 1 : 0;
 }
 
-uint32_t MWBTpixelUnderPointer(int32_t cell) {
-  const Cell* c = SCRcell(cell);
-  if (!c) return 0;
-  Surface* s = DXGLsurf(c->source);
-  const int32_t mx = Input.MousePos[0], my = Input.MousePos[1];
-  if (!s || mx < 0 || mx >= 800 || my < 0 || my >= 600) return 0;
-  const auto span = [](int32_t pos, int32_t origin, int32_t extent, float scale, int32_t m, int32_t& offset) {
-    const int64_t lo = int64_t(pos) - int64_t(double(origin) * double(scale));
-    const int64_t hi = int64_t(pos) - int64_t(double(int64_t(origin) - extent) * double(scale));
-    if (!(lo <= m && m < hi)) return false;
-    offset = int32_t(double(m - lo) / double(scale));
-    return true;
-  };
-  int32_t du = 0, dv = 0;
-  if (!span(c->x, c->originX, c->srcW, c->scaleX, mx, du) || !span(c->y, c->originY, c->srcH, c->scaleY, my, dv))
-    return 0;
-  const int64_t u = int64_t(c->srcX) + du, v = int64_t(c->srcY) + dv;
-  if (u < 0 || v < 0 || u >= s->width || v >= s->height) return 0;
-  const uint8_t* base = DXGLlockSurf(c->source, 1);
-  if (!base) return 0;
-  uint32_t pixel;
-  std::memcpy(&pixel, base + v * s->pitch + u * 4, 4);
-  DXGLlockSurf(c->source, 0);
-  if (c->drawFlags & DRAWFLAG_NO_SRC_ALPHA) return c->colourKey == COLORKEY_NONE ? pixel : pixel - c->colourKey;
-  return pixel >> 24 ? pixel : 0;
-}
-
 void MWBTupdate(int32_t count, const uint32_t (&masks)[4], uint32_t flags) {
   count = std::clamp(count, 0, int32_t(MWBT_BUTTONS));
   REGset(REG_MWBT_PREVIOUS, REGget(REG_MWBT_RESULT));
@@ -57,7 +29,7 @@ void MWBTupdate(int32_t count, const uint32_t (&masks)[4], uint32_t flags) {
   for (int32_t i = 0; i < count; ++i) {
     const int32_t hit = Mwbt.MwbtTable[i].hitCell;
     if (i > 0 && hit == Mwbt.MwbtTable[i - 1].hitCell) continue;
-    const uint32_t k = (MWBTpixelUnderPointer(hit) >> 2) & 0x3F;
+    const uint32_t k = (CELpixelUnderMouse(hit) >> 2) & 0x3F;
     if (k == 0) continue;
     // A number past the table names no button.
     if (k <= uint32_t(MWBT_BUTTONS)) pointed = 1u << (k - 1);

@@ -30,8 +30,6 @@ extern MwbtState Mwbt;
 
 // A button's state 0 to 3 from registers 90, 96, 97 and 98.
 int32_t MWBTstate(int32_t button);
-// The pixel value under the pointer of a cell's source, 0 outside it or on a clear pixel.
-uint32_t MWBTpixelUnderPointer(int32_t cell);
 // One update of buttons 0 to count - 1 (count cut to the table).
 void MWBTupdate(int32_t count, const uint32_t (&masks)[4], uint32_t flags);
 
