@@ -142,7 +142,8 @@ int APPinit(int flag) {
   s.OGSinit(App.MainWindow);
   if (!s.DXGLopen(App.MainWindow, 800, 600, 32, App.FullScreen ? 0x304 : 0x300)) return 0;
   s.CAMsetFocal(0.25f);
-  s.CAMset(0.0f, 0.0f, 0.0f, 20.0f, 3.14159265358979f / 6, 3.14159265358979f / 4, 0.0f);
+  // Yaw pi/6, pitch pi/4, no roll.
+  s.CAMset(0.0f, 0.0f, 0.0f, 20.0f, 3.14159265358979f / 4, 3.14159265358979f / 6, 0.0f);
   s.BLTinitKernels();
   HOSTshowWindow(true);
   APPplaceWindow(0);

@@ -19,7 +19,7 @@ struct AppServices {
   int (*OGSinit)(HostWindow window);
   int (*DXGLopen)(HostWindow window, int width, int height, int bpp, uint32_t flags);
   int (*CAMsetFocal)(float focal);
-  void (*CAMset)(float ex, float ey, float ez, float distance, float yaw, float pitch, float roll);
+  void (*CAMset)(float ex, float ey, float ez, float distance, float pitch, float yaw, float roll);
   int (*BLTinitKernels)();
   int (*INPinit)(HostWindow window);
   void (*MOVinit)();
