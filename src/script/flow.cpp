@@ -39,12 +39,18 @@ bool holdsName(const Cell& cell, const ScriptSlot& s) {
          std::memcmp(cell.scriptName, s.baseName, sizeof cell.scriptName) == 0;
 }
 
-void setThreadScript(Cell* cell, int32_t slot) {
+[[gnu::noinline]] void nameThread(Cell& cell, const ScriptSlot* s) {
+  copyText(cell.scriptName, sizeof cell.scriptName, s ? s->baseName : "");
+}
+
+// The cell's script becomes slot, whose record is s.
+void setThreadScript(Cell* cell, int32_t slot, const ScriptSlot* s) {
   if (!cell) return;
-  const ScriptSlot* s = SCRslot(slot);
-  if (!s || !holdsName(*cell, *s)) copyText(cell->scriptName, sizeof cell->scriptName, s ? s->baseName : "");
+  if (!s || !holdsName(*cell, *s)) nameThread(*cell, s);
   cell->scriptSlot = slot;
 }
+
+void setThreadScript(Cell* cell, int32_t slot) { setThreadScript(cell, slot, SCRslot(slot)); }
 
 int32_t& depthOf(int32_t stack) { return Interp.CallDepths[stack]; }
 
@@ -69,7 +75,14 @@ bool jumpHere(int32_t pc) {
 bool localJump(const char* label, int report) { return jumpHere(SCRfindLabel(Interp.CurScriptSlot, label, report)); }
 
 bool operandJump(const Instruction& label) {
-  return jumpHere(SCRfindLabelOperand(Interp.CurScriptSlot, Interp.CommandPc, label, 1));
+  const int32_t slot = Interp.CurScriptSlot;
+  const ScriptSlot* s = SCRslot(slot);
+  const int32_t pc = SCRfindLabelOperand(s, slot, Interp.CommandPc, label, 1);
+  if (pc < 0) return false;
+  Interp.StatementPc = pc;
+  setThreadScript(Interp.CurThreadCell, slot, s);
+  Interp.StepFlags |= STEP_JUMP;
+  return true;
 }
 
 void copyArgs(ArgCursor* cursor, int32_t base) {
