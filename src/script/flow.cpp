@@ -63,26 +63,25 @@ CallFrame frameHere() {
   return f;
 }
 
-// Local jump of the running thread; a label that is not found (pc -1) drops the jump.
-bool jumpHere(int32_t pc) {
-  if (pc < 0) return false;
-  Interp.StatementPc = pc;
-  setThreadScript(Interp.CurThreadCell, Interp.CurScriptSlot);
-  Interp.StepFlags |= STEP_JUMP;
-  return true;
-}
-
-bool localJump(const char* label, int report) { return jumpHere(SCRfindLabel(Interp.CurScriptSlot, label, report)); }
-
-bool operandJump(const Instruction& label) {
-  const int32_t slot = Interp.CurScriptSlot;
-  const ScriptSlot* s = SCRslot(slot);
-  const int32_t pc = SCRfindLabelOperand(s, slot, Interp.CommandPc, label, 1);
+// Local jump of the running thread in slot, whose record is s; a label that is not found
+// (pc -1) drops the jump.
+bool jumpHere(int32_t pc, int32_t slot, const ScriptSlot* s) {
   if (pc < 0) return false;
   Interp.StatementPc = pc;
   setThreadScript(Interp.CurThreadCell, slot, s);
   Interp.StepFlags |= STEP_JUMP;
   return true;
+}
+
+bool localJump(const char* label, int report) {
+  const int32_t slot = Interp.CurScriptSlot;
+  return jumpHere(SCRfindLabel(slot, label, report), slot, SCRslot(slot));
+}
+
+bool operandJump(const Instruction& label) {
+  const int32_t slot = Interp.CurScriptSlot;
+  const ScriptSlot* s = SCRslot(slot);
+  return jumpHere(SCRfindLabelOperand(s, slot, Interp.CommandPc, label, 1), slot, s);
 }
 
 void copyArgs(ArgCursor* cursor, int32_t base) {
