@@ -101,6 +101,8 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
   uint64_t left = Interp.StepBudget > 0 ? static_cast<uint64_t>(Interp.StepBudget) : UINT64_MAX;
   // The slot is looked up again only when a command changes the running script; its code and
   // steps are read anew after every command, since a command may load it again.
+  // The flags are clear at the top of every turn: a command that leaves none leaves them so,
+  // and they are cleared after one that the loop goes on from.
   int32_t slotNumber = Interp.CurScriptSlot;
   const ScriptSlot* slot = &slotOrNone(slotNumber);
   const Instruction* code = slot->code.data();
@@ -125,7 +127,6 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
     if (st.operands < 0) {
       // Every statement ends with one.
       if (inlineEnd) {
-        Interp.StepFlags = 0;
         Interp.NextPc = ++pc;
         EvalStack.count = 0;
         continue;
@@ -148,15 +149,14 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
       pushOperands(EvalStack.entries + n, code + pc, take);
       n += take;
     }
-    EvalStack.count = n;
     pc += st.operands;
     if (st.row < 0) {
+      EvalStack.count = n;
       endThread();
       pc = -1;
       break;
     }
     const int32_t index = st.row;
-    Interp.StepFlags = 0;
     const int32_t next = pc + 1;
     Interp.NextPc = next;
     const RunFunction run = runs[index];
@@ -168,7 +168,6 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
       Interp.CurCommand = index;
       Interp.CommandPc = pc;
       run(&cursor);
-      Interp.CurCommand = -1;
       if (Interp.CurScriptSlot != slotNumber) {
         slotNumber = Interp.CurScriptSlot;
         slot = &slotOrNone(slotNumber);
@@ -176,6 +175,8 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
       code = slot->code.data();
       steps = slot->steps.data();
       codeCount = static_cast<uint32_t>(slot->steps.size());
+    } else {
+      EvalStack.count = n;
     }
     const uint32_t f = Interp.StepFlags;
     // Only the step loop sets NextPc.
@@ -192,7 +193,9 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
       pc = next;
     }
     if (f & 0xFDu) break;
+    Interp.StepFlags = 0;
   }
+  Interp.CurCommand = -1;
   if (outFlags) *outFlags = Interp.StepFlags;
   return pc;
 }
