@@ -39,12 +39,18 @@ bool holdsName(const Cell& cell, const ScriptSlot& s) {
          std::memcmp(cell.scriptName, s.baseName, sizeof cell.scriptName) == 0;
 }
 
-void setThreadScript(Cell* cell, int32_t slot) {
+[[gnu::noinline]] void nameThread(Cell& cell, const ScriptSlot* s) {
+  copyText(cell.scriptName, sizeof cell.scriptName, s ? s->baseName : "");
+}
+
+// The cell's script becomes slot, whose record is s.
+void setThreadScript(Cell* cell, int32_t slot, const ScriptSlot* s) {
   if (!cell) return;
-  const ScriptSlot* s = SCRslot(slot);
-  if (!s || !holdsName(*cell, *s)) copyText(cell->scriptName, sizeof cell->scriptName, s ? s->baseName : "");
+  if (!s || !holdsName(*cell, *s)) nameThread(*cell, s);
   cell->scriptSlot = slot;
 }
+
+void setThreadScript(Cell* cell, int32_t slot) { setThreadScript(cell, slot, SCRslot(slot)); }
 
 int32_t& depthOf(int32_t stack) { return Interp.CallDepths[stack]; }
 
@@ -57,19 +63,25 @@ CallFrame frameHere() {
   return f;
 }
 
-// Local jump of the running thread; a label that is not found (pc -1) drops the jump.
-bool jumpHere(int32_t pc) {
+// Local jump of the running thread in slot, whose record is s; a label that is not found
+// (pc -1) drops the jump.
+bool jumpHere(int32_t pc, int32_t slot, const ScriptSlot* s) {
   if (pc < 0) return false;
   Interp.StatementPc = pc;
-  setThreadScript(Interp.CurThreadCell, Interp.CurScriptSlot);
+  setThreadScript(Interp.CurThreadCell, slot, s);
   Interp.StepFlags |= STEP_JUMP;
   return true;
 }
 
-bool localJump(const char* label, int report) { return jumpHere(SCRfindLabel(Interp.CurScriptSlot, label, report)); }
+bool localJump(const char* label, int report) {
+  const int32_t slot = Interp.CurScriptSlot;
+  return jumpHere(SCRfindLabel(slot, label, report), slot, SCRslot(slot));
+}
 
 bool operandJump(const Instruction& label) {
-  return jumpHere(SCRfindLabelOperand(Interp.CurScriptSlot, Interp.CommandPc, label, 1));
+  const int32_t slot = Interp.CurScriptSlot;
+  const ScriptSlot* s = SCRslot(slot);
+  return jumpHere(SCRfindLabelOperand(s, slot, Interp.CommandPc, label, 1), slot, s);
 }
 
 void copyArgs(ArgCursor* cursor, int32_t base) {

@@ -112,16 +112,21 @@ void SCRcmdOn(ArgCursor* cursor) {
   if (found && label[0]) localJump(label);
 }
 
+namespace {
+
+[[gnu::noinline]] void if2Read(ArgCursor* cursor) {
+  int32_t b = -1, condition = 0;
+  SCRreadArgs(cursor, b, condition);
+  if (!condition) searchOwn(b, BLK_ELSE | BLK_ENDIF);
+}
+
+}  // namespace
+
 void SCRcmdIf2(ArgCursor* cursor) {
   int32_t b = -1, condition = 0;
   const Instruction* args = SCRtwoArgs(cursor);
-  if (args && SCRplainInt(args[0], b) && SCRplainInt(args[1], condition)) {
-    cursor->next = 2;
-  } else {
-    b = -1;
-    condition = 0;
-    SCRreadArgs(cursor, b, condition);
-  }
+  if (!args || !SCRplainInt(args[0], b) || !SCRplainInt(args[1], condition)) return if2Read(cursor);
+  cursor->next = 2;
   if (!condition) searchOwn(b, BLK_ELSE | BLK_ENDIF);
 }
 

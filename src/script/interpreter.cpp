@@ -30,16 +30,28 @@ void enterThread(int32_t id, Cell* cell) {
   Interp.CurScriptSlot = cell->scriptSlot;
 }
 
-// The operands from pc on, pushed as SCRevalPush does, with the stack count kept in a register;
-// returns the pc of the command after them.
-int32_t pushOperands(const Instruction* code, int32_t codeCount, int32_t pc) {
-  TARVOSE_ASSERT(EvalStack.count >= 0 && EvalStack.count <= EVAL_STACK_SIZE);
-  int32_t n = EvalStack.count < 0 ? 0 : EvalStack.count;
-  Instruction* entries = EvalStack.entries;
-  for (; static_cast<uint32_t>(pc) < static_cast<uint32_t>(codeCount) && SCRisOperand(code[pc]); ++pc)
-    if (n < EVAL_STACK_SIZE) entries[n++] = code[pc];
-  EvalStack.count = n;
-  return pc;
+// Statements mostly have one to three operands: those copies go without a loop.
+void pushOperands(Instruction* to, const Instruction* from, int32_t n) {
+  if (n <= 0) return;
+  to[0] = from[0];
+  if (n == 1) return;
+  to[1] = from[1];
+  if (n == 2) return;
+  for (int32_t i = 2; i < n; ++i) to[i] = from[i];
+}
+
+// A thread whose code has run out ends instead of reading past its script.
+void endThread() {
+  if (Interp.CurThreadId != CELL_MAIN_SCRIPT) CELstopScript(Interp.CurThreadId);
+  Interp.StepFlags = STEP_THREAD_END;
+}
+
+// Stands in for a slot number that names none: no code, so the thread ends.
+const ScriptSlot kNoSlot{};
+
+const ScriptSlot& slotOrNone(int32_t slot) {
+  const ScriptSlot* s = SCRslot(slot);
+  return s ? *s : kNoSlot;
 }
 
 }  // namespace
@@ -84,72 +96,92 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
   Interp.StepFlags = 0;
   if (outFlags) *outFlags = 0;
   const RunFunction* runs = SCRcommandRuns();
-  const CommandDef* defs = CommandTable;
-  const int32_t endRow = SCRspecialToken(TOK_END);
-  // The statement end is taken inline only while it does nothing but empty the stack; -1 is no
-  // instruction's type.
-  const int32_t inlineEnd = runs[endRow] == SCRrunEnd ? endRow : -1;
-  const uint64_t budget = Interp.StepBudget > 0 ? static_cast<uint64_t>(Interp.StepBudget) : UINT64_MAX;
-  // The slot is looked up again only when a command changes the running script; its code is
-  // read anew after every command, since a command may load it again.
+  // The statement end is taken inline only while it does nothing but empty the stack.
+  const bool inlineEnd = runs[SCRspecialToken(TOK_END)] == SCRrunEnd;
+  uint64_t left = Interp.StepBudget > 0 ? static_cast<uint64_t>(Interp.StepBudget) : UINT64_MAX;
+  // The slot is looked up again only when a command changes the running script; its code and
+  // steps are read anew after every command, since a command may load it again.
+  // The flags are clear at the top of every turn: a command that leaves none leaves them so,
+  // and they are cleared after one that the loop goes on from.
   int32_t slotNumber = Interp.CurScriptSlot;
-  const ScriptSlot* slot = SCRslot(slotNumber);
-  const Instruction* code = slot ? slot->code.data() : nullptr;
-  uint32_t codeCount = slot ? static_cast<uint32_t>(slot->code.size()) : 0;
-  for (uint64_t ran = 0;; ++ran) {
+  const ScriptSlot* slot = &slotOrNone(slotNumber);
+  const Instruction* code = slot->code.data();
+  const ScriptSlot::Step* steps = slot->steps.data();
+  uint32_t codeCount = static_cast<uint32_t>(slot->steps.size());
+  for (;; --left) {
     if (!processing()) {
       Interp.StepFlags = STEP_FATAL;
       break;
     }
-    if (ran >= budget) {
+    if (!left) {
       Interp.StepFlags = STEP_YIELD;
       break;
     }
-    if (static_cast<uint32_t>(pc) < codeCount && code[pc].type == inlineEnd) {
-      // Every statement ends with one; all it does is empty the stack.
-      Interp.StatementPc = pc;
-      Interp.StepFlags = 0;
-      Interp.NextPc = ++pc;
-      EvalStack.count = 0;
-      continue;
-    }
     Interp.StatementPc = pc;
-    const int32_t runStart = pc;
-    const int32_t countAtRun = EvalStack.count;
-    pc = pushOperands(code, static_cast<int32_t>(codeCount), pc);
     if (static_cast<uint32_t>(pc) >= codeCount) {
-      // A thread whose code has run out ends instead of reading past its script.
-      if (Interp.CurThreadId != CELL_MAIN_SCRIPT) CELstopScript(Interp.CurThreadId);
-      Interp.StepFlags = STEP_THREAD_END;
+      endThread();
       pc = -1;
       break;
     }
-    const Instruction& ins = code[pc];
-    // Loading checked that the index is a row of the table.
-    const int32_t index = SCRcommandIndex(ins);
-    Interp.StepFlags = 0;
-    Interp.NextPc = pc + 1;
+    ScriptSlot::Step st = steps[pc];
+    if (st.operands < 0) {
+      // Every statement ends with one.
+      if (inlineEnd) {
+        Interp.NextPc = ++pc;
+        EvalStack.count = 0;
+        continue;
+      }
+      st.operands = 0;
+    }
+    const int32_t runStart = pc;
+    const int32_t countAtRun = EvalStack.count;
+    TARVOSE_ASSERT(countAtRun >= 0 && countAtRun <= EVAL_STACK_SIZE);
+    // The operands go on the stack as SCRevalPush would put them: those past a full stack are
+    // dropped.
+    int32_t n = countAtRun;
+    if (static_cast<uint32_t>(n) + static_cast<uint32_t>(st.operands) <= EVAL_STACK_SIZE) {
+      pushOperands(EvalStack.entries + n, code + pc, st.operands);
+      n += st.operands;
+    } else {
+      if (n < 0) n = 0;
+      const int32_t room = n < EVAL_STACK_SIZE ? EVAL_STACK_SIZE - n : 0;
+      const int32_t take = st.operands < room ? st.operands : room;
+      pushOperands(EvalStack.entries + n, code + pc, take);
+      n += take;
+    }
+    pc += st.operands;
+    if (st.row < 0) {
+      EvalStack.count = n;
+      endThread();
+      pc = -1;
+      break;
+    }
+    const int32_t index = st.row;
+    const int32_t next = pc + 1;
+    Interp.NextPc = next;
     const RunFunction run = runs[index];
     if (run) {
-      int32_t count = ins.argCount + defs[index].leftArgs;
       // Operands produced before a repeat may be gone: never read below the stack.
-      if (count > EvalStack.count) count = EvalStack.count;
-      EvalStack.count -= count;
+      const int32_t count = st.count < n ? st.count : n;
+      EvalStack.count = n - count;
       ArgCursor cursor{0, static_cast<int8_t>(count > 127 ? 127 : count)};
       Interp.CurCommand = index;
       Interp.CommandPc = pc;
       run(&cursor);
-      Interp.CurCommand = -1;
       if (Interp.CurScriptSlot != slotNumber) {
         slotNumber = Interp.CurScriptSlot;
-        slot = SCRslot(slotNumber);
+        slot = &slotOrNone(slotNumber);
       }
-      code = slot ? slot->code.data() : nullptr;
-      codeCount = slot ? static_cast<uint32_t>(slot->code.size()) : 0;
+      code = slot->code.data();
+      steps = slot->steps.data();
+      codeCount = static_cast<uint32_t>(slot->steps.size());
+    } else {
+      EvalStack.count = n;
     }
     const uint32_t f = Interp.StepFlags;
+    // Only the step loop sets NextPc.
     if (!f) {
-      pc = Interp.NextPc;
+      pc = next;
       continue;
     }
     if (f & STEP_JUMP) {
@@ -158,10 +190,12 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
       pc = runStart;
       EvalStack.count = countAtRun < EvalStack.count ? countAtRun : EvalStack.count;
     } else {
-      pc = Interp.NextPc;
+      pc = next;
     }
     if (f & 0xFDu) break;
+    Interp.StepFlags = 0;
   }
+  Interp.CurCommand = -1;
   if (outFlags) *outFlags = Interp.StepFlags;
   return pc;
 }

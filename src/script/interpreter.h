@@ -54,7 +54,7 @@ struct InterpState {
   int32_t StatementPc;  // instruction index in CurScriptSlot's code, -1 = none
   int32_t NextPc;
   uint32_t StepFlags;
-  int32_t CurCommand;  // table row of the running command
+  int32_t CurCommand;  // table row of the running command; -1 outside a step
   int32_t CommandPc;   // instruction index of the running command
   int32_t ThreadList[THREAD_LIST_SIZE];
   int32_t ThreadCount;

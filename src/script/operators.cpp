@@ -32,15 +32,47 @@ void unaryOp(ArgCursor* cursor, F f) {
   SCRresultInt(cursor, f(a));
 }
 
+// Out of line, so the plain case saves no registers for it.
+template <typename F>
+[[gnu::noinline]] void binaryOpRead(ArgCursor* cursor, F f) {
+  int32_t a = 0, b = 0;
+  SCRreadArgs(cursor, a, b);
+  SCRresultInt(cursor, f(a, b));
+}
+
 template <typename F>
 void binaryOp(ArgCursor* cursor, F f) {
   if (Instruction* args = SCRtwoArgs(cursor)) {
     int32_t x = 0, y = 0;
     if (SCRplainInt(args[0], x) && SCRplainInt(args[1], y)) return SCRtwoArgsResult(cursor, args, f(x, y));
   }
-  int32_t a = 0, b = 0;
-  SCRreadArgs(cursor, a, b);
-  SCRresultInt(cursor, f(a, b));
+  binaryOpRead(cursor, f);
+}
+
+[[gnu::noinline]] void assignRead(ArgCursor* cursor) {
+  Instruction target{0, 0, OPND_INT, 0};
+  int32_t v = 0;
+  SCRreadArgs(cursor, target, v);
+  float f = static_cast<float>(v);
+  int32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  switch (target.type) {
+    case OPND_REG:
+      REGset(target.value, v);
+      break;
+    case OPND_REG_FLOAT:
+      REGset(target.value, bits);
+      break;
+    case OPND_LOCAL:
+      SCRsetLocal(target.value, v);
+      break;
+    case OPND_LOCAL_FLOAT:
+      SCRsetLocal(target.value, bits);
+      break;
+    default:
+      break;
+  }
+  SCRresultInt(cursor, v);
 }
 
 }  // namespace
@@ -78,29 +110,7 @@ void SCRopAssign(ArgCursor* cursor) {
       return SCRtwoArgsResult(cursor, args, v);
     }
   }
-  Instruction target{0, 0, OPND_INT, 0};
-  int32_t v = 0;
-  SCRreadArgs(cursor, target, v);
-  float f = static_cast<float>(v);
-  int32_t bits = 0;
-  std::memcpy(&bits, &f, sizeof bits);
-  switch (target.type) {
-    case OPND_REG:
-      REGset(target.value, v);
-      break;
-    case OPND_REG_FLOAT:
-      REGset(target.value, bits);
-      break;
-    case OPND_LOCAL:
-      SCRsetLocal(target.value, v);
-      break;
-    case OPND_LOCAL_FLOAT:
-      SCRsetLocal(target.value, bits);
-      break;
-    default:
-      break;
-  }
-  SCRresultInt(cursor, v);
+  assignRead(cursor);
 }
 
 void SCRfnMouseX(ArgCursor* c) { SCRresultInt(c, Input.Mouse.clientX); }

@@ -192,6 +192,26 @@ int compileFromSource(ScriptSlot& slot, const char* name) {
 
 int32_t labelIndex(const ScriptSlot&, int32_t target) { return target < 0 ? -1 : target / 8; }
 
+// From the end backwards, so each statement start finds its command one entry on. The rows
+// and counts were checked by the parse.
+void decodeSteps(ScriptSlot& slot) {
+  const size_t n = slot.code.size();
+  const int32_t endRow = SCRspecialToken(TOK_END);
+  slot.steps.assign(n, ScriptSlot::Step{0, -1, 0});
+  for (size_t i = n; i-- > 0;) {
+    const Instruction& ins = slot.code[i];
+    ScriptSlot::Step& st = slot.steps[i];
+    if (SCRisOperand(ins)) {
+      if (i + 1 < n) st = slot.steps[i + 1];
+      st.operands = (st.operands < 0 ? 0 : st.operands) + 1;
+      continue;
+    }
+    const int32_t row = SCRcommandIndex(ins);
+    st = ScriptSlot::Step{row == endRow ? ScriptSlot::STEP_BARE_END : 0, static_cast<int16_t>(row),
+                          static_cast<int16_t>(ins.argCount + CommandTable[row].leftArgs)};
+  }
+}
+
 }  // namespace
 
 void ScriptSlotState::reset() {
@@ -274,6 +294,7 @@ int SCRparseImage(ScriptSlot& slot, const uint8_t* data, size_t size, const char
   slot.imageSize = static_cast<uint32_t>(size);
   buildLabelHash(slot);
   slot.jumpTargets.assign(slot.code.size(), ScriptSlot::JumpTarget{-1, -1});
+  decodeSteps(slot);
   return 1;
 }
 

@@ -53,6 +53,16 @@ struct ScriptSlot {
     int32_t pc;
   };
   std::vector<JumpTarget> jumpTargets;
+  // Per instruction, decoded when the code is loaded: what a statement starting there runs.
+  struct Step {
+    int32_t operands;  // operand instructions from here to the command; STEP_BARE_END
+    int16_t row;       // the command's table row; -1 when the code ends first
+    int16_t count;     // the operands the command takes: its own and its left ones
+  };
+  static_assert(sizeof(Step) == 8);
+  // A statement end with no operand before it: all it does is empty the stack.
+  static constexpr int32_t STEP_BARE_END = -1;
+  std::vector<Step> steps;
   void clear() { *this = ScriptSlot{}; }
   bool isFree() const { return baseName[0] == 0; }
   // Pool text at a byte offset, or null for -1 or an offset outside the pool.
@@ -93,13 +103,17 @@ int32_t SCRfindLabel(int32_t slot, const char* label, int report);
 // SCRfindLabel for the label operand of the command at pc: a literal label's target is kept
 // until the slot's code is loaded again or the slot freed; a missing one is looked up each time.
 int32_t SCRresolveLabelOperand(int32_t slot, int32_t pc, const Instruction& operand, int report);
-inline int32_t SCRfindLabelOperand(int32_t slot, int32_t pc, const Instruction& operand, int report) {
-  const ScriptSlot* s = SCRslot(slot);
+// The same with the slot's record s (SCRslot(slot)) already at hand.
+inline int32_t SCRfindLabelOperand(const ScriptSlot* s, int32_t slot, int32_t pc, const Instruction& operand,
+                                   int report) {
   if (s && operand.type == OPND_STR && pc >= 0 && static_cast<size_t>(pc) < s->jumpTargets.size()) {
     const ScriptSlot::JumpTarget& t = s->jumpTargets[static_cast<size_t>(pc)];
     if (t.pc >= 0 && t.poolOffset == operand.value) return t.pc;
   }
   return SCRresolveLabelOperand(slot, pc, operand, report);
+}
+inline int32_t SCRfindLabelOperand(int32_t slot, int32_t pc, const Instruction& operand, int report) {
+  return SCRfindLabelOperand(SCRslot(slot), slot, pc, operand, report);
 }
 // Forgets the slot's resolved label operands.
 void SCRdropJumpTargets(int32_t slot);
