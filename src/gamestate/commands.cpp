@@ -12,6 +12,7 @@
 #include "gamestate/mwbt.h"
 #include "gamestate/page_end.h"
 #include "gamestate/page_index.h"
+#include "gamestate/popup.h"
 #include "gamestate/registers.h"
 #include "gamestate/restore_lists.h"
 #include "gamestate/saves.h"
@@ -55,6 +56,7 @@ const CommandBinding kCommands[] = {
     {"IChrReset", RSTrunChrReset},
     {"ISChrReset", RSTrunSChrReset},
     {"CfgCtrl", CFGcmdCfgCtrl},
+    {"ExCmdCtrl", POPcmdExCmdCtrl},
     {"SEKWaitSet", CFGcmdSEKWaitSet},
     {"GetAppInfo", CFGcmdGetAppInfo},
     {"SetAppInfo", CFGcmdSetAppInfo},
