@@ -10,6 +10,7 @@
 #include "gamestate/page_index.h"
 #include "render/kernels/table_slots.h"
 #include "text/page_read.h"
+#include "gamestate/backlog.h"
 #include "gamestate/popup.h"
 #include "gamestate/restore_lists.h"
 #include "gamestate/settings.h"
@@ -130,6 +131,7 @@ void resetGameState() {
   PageReadFlag = 0;
   PAGEresetScriptAccess();
   Popup.reset();
+  Backlog.reset();
   Settings.reset();
   CellMenus.reset();
   Mwbt.reset();

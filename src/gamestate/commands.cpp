@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "script/command_table.h"
+#include "gamestate/backlog.h"
 #include "gamestate/cell_menu.h"
 #include "gamestate/choices.h"
 #include "gamestate/file_registry.h"
@@ -57,6 +58,7 @@ const CommandBinding kCommands[] = {
     {"ISChrReset", RSTrunSChrReset},
     {"CfgCtrl", CFGcmdCfgCtrl},
     {"ExCmdCtrl", POPcmdExCmdCtrl},
+    {"HistoryCtrl", HISTcmdHistoryCtrl},
     {"SEKWaitSet", CFGcmdSEKWaitSet},
     {"GetAppInfo", CFGcmdGetAppInfo},
     {"SetAppInfo", CFGcmdSetAppInfo},

@@ -6,6 +6,7 @@
 
 #include "gamestate/cell_menu.h"
 #include "gamestate/global_data.h"
+#include "gamestate/hover.h"
 #include "gamestate/saves.h"
 #include "render/compositor.h"
 #include "render/cursor_state.h"
@@ -258,12 +259,6 @@ void execute(int32_t command) {
   }
 }
 
-bool pointerOn(const Cell& c) {
-  const int64_t mx = Input.MousePos[0], my = Input.MousePos[1];
-  const int64_t left = int64_t(c.x) - c.originX, top = int64_t(c.y) - c.originY;
-  return left <= mx && mx < left + c.srcW && top <= my && my < top + c.srcH;
-}
-
 void showCell(int32_t n, bool hide) {
   Cell* c = SCRcell(n);
   if (!c) return;
@@ -315,7 +310,7 @@ void handle(int32_t m, Switches& s) {
   for (int32_t j = 0; j < n; ++j) {
     Cell* c = SCRcell(line(m, 2 + 2 * j)[2]);
     if (!c) continue;
-    const bool on = !s.noHover && pointerOn(*c);
+    const bool on = !s.noHover && HOVpointerOn(*c);
     applyLook(c, line(m, on ? 3 + 2 * j : 2 + 2 * j));
     if (on) {
       f |= 1u << j;

@@ -13,7 +13,7 @@ namespace {
 
 // The rows no layer runs yet: what `tarvose-tool commands --missing` prints, in table order.
 const char* const kNotBuilt[] = {
-    "HistoryCtrl", "MenuCtrl",   "IMMCtrl",     "FreeDBCtrl",
+    "MenuCtrl",   "IMMCtrl",     "FreeDBCtrl",
 };
 
 TEST(CommandRegistration, CoreBindsOnlyItsOwnRowsAndSetUpLeavesTheRowsNotBuilt) {
