@@ -9,6 +9,7 @@
 #include "gamestate/page_state.h"
 #include "gamestate/restore_lists.h"
 #include "gamestate/cell_menu.h"
+#include "gamestate/gui.h"
 #include "gamestate/saves.h"
 #include "gamestate/settings.h"
 #include "gamestate/system_commands.h"
@@ -206,4 +207,11 @@ void ENGinstallHooks() {
   SYSmessageBoxHook = APPmessageBoxStyled;
   // The menus' keyboard moves the shell's pointer.
   MENUsetMousePosHook = INPsetMousePos;
+  // The GUI windows read the pointer again from the system.
+  GUIrereadMouseHook = [] {
+    MouseState m;
+    INPgetMouseState(m);
+    Input.MousePos[0] = App.FullScreen ? m.screenX : m.clientX;
+    Input.MousePos[1] = App.FullScreen ? m.screenY : m.clientY;
+  };
 }

@@ -11,6 +11,7 @@
 #include "render/kernels/table_slots.h"
 #include "text/page_read.h"
 #include "gamestate/backlog.h"
+#include "gamestate/gui.h"
 #include "gamestate/popup.h"
 #include "gamestate/restore_lists.h"
 #include "gamestate/settings.h"
@@ -103,7 +104,7 @@ void resetShell() {
   Window.reset();
   Desktop.reset();
   Ime.reset();
-  InputCommands.reset();
+  GuiInput.reset();
   Cursor.reset();
 }
 
@@ -132,6 +133,7 @@ void resetGameState() {
   PAGEresetScriptAccess();
   Popup.reset();
   Backlog.reset();
+  Gui.reset();
   Settings.reset();
   CellMenus.reset();
   Mwbt.reset();

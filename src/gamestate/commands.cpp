@@ -9,6 +9,7 @@
 #include "gamestate/choices.h"
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
+#include "gamestate/gui.h"
 #include "gamestate/history.h"
 #include "gamestate/mwbt.h"
 #include "gamestate/page_end.h"
@@ -59,6 +60,7 @@ const CommandBinding kCommands[] = {
     {"CfgCtrl", CFGcmdCfgCtrl},
     {"ExCmdCtrl", POPcmdExCmdCtrl},
     {"HistoryCtrl", HISTcmdHistoryCtrl},
+    {"MenuCtrl", GUIcmdMenuCtrl},
     {"SEKWaitSet", CFGcmdSEKWaitSet},
     {"GetAppInfo", CFGcmdGetAppInfo},
     {"SetAppInfo", CFGcmdSetAppInfo},
