@@ -326,3 +326,44 @@ TEST_F(GuiTest, PictureFramesAnimateByLook) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GuiTest, HandlersAndTextsStayInsideTheirFields) {
+  op(0, 0, {0, int32_t(kUsable)});
+  char texts[2][GUI_TEXT_BYTES] = {};
+  std::memset(texts[0], 'a', 100);
+  int32_t p[GUI_PARAMS + 2] = {};
+  GUIwindowOp(0, 1, p, texts);
+  const char* a = reinterpret_cast<const char*>(GUIwindow(0) + GW_TEXT_A);
+  EXPECT_EQ(std::strlen(a), 31u);
+  EXPECT_EQ(GUIwindow(0)[GW_TEXT_B], 0);
+  p[0] = 8;  // no handler 8: nothing is written
+  GUIwindowOp(0, 3, p, texts);
+  for (int32_t w = GW_HANDLER_NAMES; w < GUI_CONTROL_BASE; ++w) ASSERT_EQ(GUIwindow(0)[w], 0) << w;
+  p[0] = 7;
+  GUIwindowOp(0, 3, p, texts);
+  EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(GUIwindow(0) + GW_HANDLER_LABELS + 16 * 7)), 63u);
+  EXPECT_EQ(GUIcontrol(0, 0)[GC_NUMBER], 0);  // the label's field ends before control 0
+  // A run request for a handler number of 8 or more stays pending.
+  GUIwindow(0)[GW_FLAGS] |= int32_t(GUIW_RUN_HANDLER | 0x80000);
+  GUIupdate();
+  EXPECT_NE(GUIwindow(0)[GW_FLAGS] & int32_t(GUIW_RUN_HANDLER), 0);
+}
+
+TEST_F(GuiTest, LinksOutsideTheWindowNameTheControlItself) {
+  op(0, 0, {0, int32_t(kUsable)});
+  int32_t* c = control(0, 0, kUsable | GUIC_FROM_LINK | GUIC_HOVER_LINK | GUIC_LINK_FRAME, 200, 0);
+  c[GC_LINK] = 64;
+  c[GC_FRAMES + 4 * 16] = -103;  // look 2, frame 0
+  SCRcell(200)->visible = 0;
+  GUIupdate();
+  EXPECT_EQ(SCRcell(200)->visible, 1);
+  const int32_t none[1] = {0};
+  EXPECT_EQ(GUIcontrolAction(0, 0, 1, none, nullptr), 1);
+  c[GC_LINK] = -5;
+  EXPECT_EQ(GUIcontrolAction(0, 0, 2, none, nullptr), 1);
+  EXPECT_EQ(c[GC_STATE] & 0x3, 0x3);
+}
+
+}  // namespace
