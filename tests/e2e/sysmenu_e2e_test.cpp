@@ -1,0 +1,49 @@
+// The sample's system menu over timed input: a right click opens it at the pointer; its first
+// item saves, its second loads (the page's registers come back, while the menu's own record,
+// which no save keeps, still opens); its third shows the backlog, which a right click closes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/process.h"
+#include "support/test_folder.h"
+
+namespace {
+
+std::string run(const std::string& input, int ticks, const char* registers) {
+  TestFolder folder("sysmenu");
+  const std::string path = folder.str() + "/in.txt";
+  folder.writeText("in.txt", input);
+  const ProcessResult r = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " run " + TARVOSE_SAMPLE_DIR + " --ticks " +
+                                      std::to_string(ticks) + " --registers " + registers + " --input " + path);
+  EXPECT_EQ(r.status, 0);
+  return r.out.substr(r.out.find('\n') + 1);
+}
+
+// The menu opens with item 0 (save) under the pointer at (200, 300); item 1 (load) lies 30
+// pixels lower, item 2 (the backlog) 60.
+const char kOpen[] = "90 mouse 200 300\n100 button right down\n102 button right up\n";
+
+TEST(SampleSystemMenu, SavesLoadsAndOpensAgainAfterTheLoad) {
+  const std::string input = std::string(kOpen) +
+                            "110 button left down\n112 button left up\n"
+                            "130 button right down\n132 button right up\n140 mouse 200 330\n"
+                            "150 button left down\n152 button left up\n"
+                            "170 button right down\n172 button right up\n";
+  // Register 150: the menu's flags as the script last read them; 152: the saves made.
+  EXPECT_EQ(run(input, 120, "150-152"), "R150=-1073672191\nR151=784\nR152=1\n");
+  EXPECT_EQ(run(input, 160, "150-152"), "R150=0\nR151=0\nR152=0\n");  // the page's values
+  EXPECT_EQ(run(input, 175, "150-150"), "R150=-1073672191\n");       // defined, open, item 0 lit
+}
+
+TEST(SampleSystemMenu, TheBacklogShowsItsControlsAndARightClickCloses) {
+  const std::string input = std::string(kOpen) +
+                            "110 mouse 200 360\n120 button left down\n122 button left up\n"
+                            "130 key Up down\n132 key Up up\n140 button right down\n142 button right up\n";
+  // One page in the history: the current one, with nothing before it for Up to reach.
+  EXPECT_EQ(run(input, 135, "180-181"), "R180=1\nR181=0\n");
+  EXPECT_EQ(run(input, 135, "153-154"), "R153=0\nR154=3\n");  // set up and shown
+  EXPECT_EQ(run(input, 150, "153-154"), "R153=1\nR154=-2147483648\n");
+}
+
+}  // namespace
