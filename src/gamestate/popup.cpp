@@ -106,18 +106,9 @@ int32_t queueInsert(int32_t menu, int32_t k, int32_t command) {
 }
 
 void playVoice(int32_t v) {
-  if (v == 0) return;
-  if (v >= 100) {
-    SNDplaySystemVoice(SND_CH_SYSVOICE, v % 100, v / 100);
-    return;
-  }
-  const int32_t mode = SAVgetGlobalValue(SAV_VAL_EXIT_VOICE);
-  if (mode == 1) {
-    if (v > 0) SNDplaySystemVoice(SND_CH_SYSVOICE, v, -1);
-    else SNDplaySystemVoice(SND_CH_SYSVOICE, -v, -3);
-  } else if (v > 0) {
-    SNDplaySystemVoice(SND_CH_SYSVOICE, v, mode);
-  }
+  int32_t set = 0, selector = 0;
+  if (POPvoiceChoice(v, SAVgetGlobalValue(SAV_VAL_EXIT_VOICE), set, selector))
+    SNDplaySystemVoice(SND_CH_SYSVOICE, set, selector);
 }
 
 void playSelect(const char* name) { SNDplayFile(name, SND_CH_SE_SELECT, -1, -1, 100, 100); }
@@ -405,6 +396,24 @@ int32_t POPqueueOp(int32_t operation, int32_t menu, int32_t k, int32_t* values) 
     default:
       return 0;
   }
+}
+
+int POPvoiceChoice(int32_t v, int32_t mode, int32_t& set, int32_t& selector) {
+  if (v == 0) return 0;
+  if (v >= 100) {
+    set = v % 100;
+    selector = v / 100;
+    return 1;
+  }
+  if (mode == 1) {
+    set = v > 0 ? v : -v;
+    selector = v > 0 ? SYSVOICE_RANDOM : SYSVOICE_ANY_LAST;
+    return 1;
+  }
+  if (v < 0) return 0;
+  set = v;
+  selector = mode;
+  return 1;
 }
 
 int POPrecordInUse(int32_t menu) {

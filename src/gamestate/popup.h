@@ -54,6 +54,9 @@ extern PopupState Popup;
 uint32_t POPupdate();
 // The table and queue operations of ExCmdCtrl; values points to 32 ints (type 1) or one.
 int32_t POPqueueOp(int32_t operation, int32_t menu, int32_t position, int32_t* values);
+// The system voice a voice code v plays (set and entry or selector), given global value 27;
+// 0 when it plays none.
+int POPvoiceChoice(int32_t v, int32_t mode, int32_t& set, int32_t& selector);
 // 1 when anything of record m was written since the table was last zeroed.
 int POPrecordInUse(int32_t menu);
 

@@ -333,3 +333,27 @@ TEST_F(PopupMenuTest, RecordZeroOpensAndClosesWithoutTicks) {
 }
 
 }  // namespace
+
+namespace {
+
+struct VoiceCase {
+  int32_t v, mode;
+  int played, set, selector;
+};
+
+// Codes of 100 and more name set and entry; below, global value 27 chooses: 1 a weighted draw
+// (or the last entry played, for a negative code), else that value is the entry.
+TEST(PopupVoices, CodesNameASetAndAnEntry) {
+  const VoiceCase cases[] = {{0, 1, 0, 0, 0},     {305, 0, 1, 5, 3},   {1299, 1, 1, 99, 12}, {7, 1, 1, 7, -1},
+                             {-7, 1, 1, 7, -3},   {7, 4, 1, 7, 4},     {-7, 4, 0, 0, 0},     {99, 0, 1, 99, 0},
+                             {100, 1, 1, 0, 1}};
+  for (const VoiceCase& c : cases) {
+    int32_t set = 0, selector = 0;
+    EXPECT_EQ(POPvoiceChoice(c.v, c.mode, set, selector), c.played) << c.v;
+    if (!c.played) continue;
+    EXPECT_EQ(set, c.set) << c.v;
+    EXPECT_EQ(selector, c.selector) << c.v;
+  }
+}
+
+}  // namespace
