@@ -1,6 +1,7 @@
 // The sample's system menu over timed input: a right click opens it at the pointer; its first
 // item saves, its second loads (the page's registers come back, while the menu's own record,
-// which no save keeps, still opens); its third shows the backlog, which a right click closes.
+// which no save keeps, still opens); its third shows the backlog, which a right click closes;
+// its fourth a settings window of GUI buttons that step a register and close on OK.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,7 +22,7 @@ std::string run(const std::string& input, int ticks, const char* registers) {
 }
 
 // The menu opens with item 0 (save) under the pointer at (200, 300); item 1 (load) lies 30
-// pixels lower, item 2 (the backlog) 60.
+// pixels lower, item 2 (the backlog) 60, item 3 (the settings) 90.
 const char kOpen[] = "90 mouse 200 300\n100 button right down\n102 button right up\n";
 
 TEST(SampleSystemMenu, SavesLoadsAndOpensAgainAfterTheLoad) {
@@ -44,6 +45,21 @@ TEST(SampleSystemMenu, TheBacklogShowsItsControlsAndARightClickCloses) {
   EXPECT_EQ(run(input, 135, "180-181"), "R180=1\nR181=0\n");
   EXPECT_EQ(run(input, 135, "153-154"), "R153=0\nR154=3\n");  // set up and shown
   EXPECT_EQ(run(input, 150, "153-154"), "R153=1\nR154=-2147483648\n");
+}
+
+TEST(SampleSystemMenu, TheSettingsButtonsStepARegisterAndOkCloses) {
+  // Three clicks on the up button, one on the down button, then OK; a right click afterwards
+  // opens the system menu again.
+  const std::string input = std::string(kOpen) +
+                            "110 mouse 200 390\n120 button left down\n122 button left up\n130 mouse 520 250\n"
+                            "140 button left down\n142 button left up\n150 button left down\n152 button left up\n"
+                            "160 button left down\n162 button left up\n170 mouse 280 250\n"
+                            "180 button left down\n182 button left up\n190 mouse 400 295\n"
+                            "200 button left down\n202 button left up\n220 button right down\n222 button right up\n";
+  EXPECT_EQ(run(input, 165, "157-157"), "R157=3\n");
+  // Register 158: the OK button's state, OK with press level 1 and the hover.
+  EXPECT_EQ(run(input, 210, "157-158"), "R157=2\nR158=285212673\n");
+  EXPECT_EQ(run(input, 230, "150-150"), "R150=-1073672191\n");
 }
 
 }  // namespace
