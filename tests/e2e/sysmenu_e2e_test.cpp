@@ -4,6 +4,7 @@
 // its fourth a settings window of GUI buttons that step a register and close on OK.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/process.h"
@@ -11,21 +12,30 @@
 
 namespace {
 
-std::string run(const std::string& input, int ticks, const char* registers) {
-  TestFolder folder("sysmenu");
-  const std::string path = folder.str() + "/in.txt";
-  folder.writeText("in.txt", input);
-  const ProcessResult r = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " run " + TARVOSE_SAMPLE_DIR + " --ticks " +
-                                      std::to_string(ticks) + " --registers " + registers + " --input " + path);
-  EXPECT_EQ(r.status, 0);
-  return r.out.substr(r.out.find('\n') + 1);
-}
+// Each test plays its own copy of the sample: its saves, and the global save that other runs
+// change, stay its own.
+class SampleSystemMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(TARVOSE_SAMPLE_DIR, game_.path(), std::filesystem::copy_options::recursive);
+  }
+  std::string run(const std::string& input, int ticks, const char* registers) {
+    const std::string path = folder_.str() + "/in.txt";
+    folder_.writeText("in.txt", input);
+    const ProcessResult r = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " run " + game_.str() + " --ticks " +
+                                        std::to_string(ticks) + " --registers " + registers + " --input " + path);
+    EXPECT_EQ(r.status, 0);
+    return r.out.substr(r.out.find('\n') + 1);
+  }
+  TestFolder folder_{"sysmenu"};
+  TestFolder game_{"sysmenu-game"};
+};
 
 // The menu opens with item 0 (save) under the pointer at (200, 300); item 1 (load) lies 30
 // pixels lower, item 2 (the backlog) 60, item 3 (the settings) 90.
 const char kOpen[] = "90 mouse 200 300\n100 button right down\n102 button right up\n";
 
-TEST(SampleSystemMenu, SavesLoadsAndOpensAgainAfterTheLoad) {
+TEST_F(SampleSystemMenu, SavesLoadsAndOpensAgainAfterTheLoad) {
   const std::string input = std::string(kOpen) +
                             "110 button left down\n112 button left up\n"
                             "130 button right down\n132 button right up\n140 mouse 200 330\n"
@@ -37,7 +47,7 @@ TEST(SampleSystemMenu, SavesLoadsAndOpensAgainAfterTheLoad) {
   EXPECT_EQ(run(input, 175, "150-150"), "R150=-1073672191\n");       // defined, open, item 0 lit
 }
 
-TEST(SampleSystemMenu, TheBacklogShowsItsControlsAndARightClickCloses) {
+TEST_F(SampleSystemMenu, TheBacklogShowsItsControlsAndARightClickCloses) {
   const std::string input = std::string(kOpen) +
                             "110 mouse 200 360\n120 button left down\n122 button left up\n"
                             "130 key Up down\n132 key Up up\n140 button right down\n142 button right up\n";
@@ -47,7 +57,7 @@ TEST(SampleSystemMenu, TheBacklogShowsItsControlsAndARightClickCloses) {
   EXPECT_EQ(run(input, 150, "153-154"), "R153=1\nR154=-2147483648\n");
 }
 
-TEST(SampleSystemMenu, TheSettingsButtonsStepARegisterAndOkCloses) {
+TEST_F(SampleSystemMenu, TheSettingsButtonsStepARegisterAndOkCloses) {
   // Three clicks on the up button, one on the down button, then OK; a right click afterwards
   // opens the system menu again.
   const std::string input = std::string(kOpen) +
