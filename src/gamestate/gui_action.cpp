@@ -157,7 +157,7 @@ int GUIcontrolAction(int32_t window, int32_t control, int32_t code, const int32_
     }
   } else if (code == 0xFF) {
     used = 1;
-    for (uint32_t spec = uint32_t(args[0]); spec != 0; spec >>= 8) focusByte(window, control, spec & 0xFF);
+    for (uint32_t bytes = uint32_t(args[0]); bytes != 0; bytes >>= 8) focusByte(window, control, bytes & 0xFF);
   } else {
     result = 0;
   }

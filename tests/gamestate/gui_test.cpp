@@ -59,7 +59,7 @@ class GuiTest : public ::testing::Test {
 
 struct FocusCase {
   int32_t acting;
-  uint32_t spec;
+  uint32_t focus;
   std::vector<int32_t> winners;  // the controls the pointer goes to, in order
 };
 
@@ -77,7 +77,7 @@ TEST_P(GuiFocus, ChoosesTheNearestControlInTheDirection) {
     focus(control(0, i, flags, 200 + i, 100 * i, 0, i == 8 ? 99 : 2), layout[i][0], layout[i][1], layout[i][2]);
   }
   const FocusCase& f = GetParam();
-  const int32_t args[1] = {int32_t(f.spec)};
+  const int32_t args[1] = {int32_t(f.focus)};
   EXPECT_EQ(GUIcontrolAction(0, f.acting, 0xFF, args, nullptr), 1);
   std::vector<std::pair<int32_t, int32_t>> want;
   for (int32_t w : f.winners) want.push_back({100 * w + 10, 5});
