@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
   });
   ok &= SAMPLEdrawCellPictures(dir);
   ok &= SAMPLEwriteTownPictures(dir);
+  ok &= SAMPLEwriteMenuPictures(dir);
   if (!ok) {
     std::fprintf(stderr, "sample-pictures: cannot write into %s\n", argv[1]);
     return 1;

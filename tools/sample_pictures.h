@@ -16,3 +16,5 @@ bool SAMPLEdrawCellPictures(const std::filesystem::path& dir);
 // The town scene's pictures: map, hit mask, icons and their mask, day boxes, digits, bars and
 // the location pictures.
 bool SAMPLEwriteTownPictures(const std::filesystem::path& dir);
+// The system menu's popup frame and items and the backlog's panel, indicators and buttons.
+bool SAMPLEwriteMenuPictures(const std::filesystem::path& dir);

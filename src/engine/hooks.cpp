@@ -9,6 +9,7 @@
 #include "gamestate/page_state.h"
 #include "gamestate/restore_lists.h"
 #include "gamestate/cell_menu.h"
+#include "gamestate/gui.h"
 #include "gamestate/saves.h"
 #include "gamestate/settings.h"
 #include "gamestate/system_commands.h"
@@ -184,6 +185,7 @@ void ENGinstallHooks() {
   TXTvoiceHooks = TextVoiceHooks{SNDstopChannel, SNDplayFile};
   // The text boxes edit only while the input-method control finds the input method open.
   TXTsetImeOpenHook(IMEisOpen);
+  GUIimeOpenHook = IMEisOpen;
   // The music's page-state entry carries its file-registry key; SndInit remakes the device on
   // the shell's window.
   SNDmusicKeyHook = FREGfindKeyByBase;
@@ -209,4 +211,11 @@ void ENGinstallHooks() {
   SYSmessageBoxHook = APPmessageBoxStyled;
   // The menus' keyboard moves the shell's pointer.
   MENUsetMousePosHook = INPsetMousePos;
+  // The GUI windows read the pointer again from the system.
+  GUIrereadMouseHook = [] {
+    MouseState m;
+    INPgetMouseState(m);
+    Input.MousePos[0] = App.FullScreen ? m.screenX : m.clientX;
+    Input.MousePos[1] = App.FullScreen ? m.screenY : m.clientY;
+  };
 }

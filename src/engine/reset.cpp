@@ -10,6 +10,8 @@
 #include "gamestate/page_index.h"
 #include "render/kernels/table_slots.h"
 #include "text/page_read.h"
+#include "gamestate/backlog.h"
+#include "gamestate/gui.h"
 #include "gamestate/popup.h"
 #include "gamestate/restore_lists.h"
 #include "gamestate/settings.h"
@@ -107,7 +109,7 @@ void resetShell() {
   TextBoxes.reset();
   ImeControl.reset();
   HOSTimeReset();
-  InputCommands.reset();
+  GuiInput.reset();
   Cursor.reset();
 }
 
@@ -135,6 +137,8 @@ void resetGameState() {
   PageReadFlag = 0;
   PAGEresetScriptAccess();
   Popup.reset();
+  Backlog.reset();
+  Gui.reset();
   Settings.reset();
   CellMenus.reset();
   Mwbt.reset();

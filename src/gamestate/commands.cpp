@@ -4,14 +4,17 @@
 #include <iterator>
 
 #include "script/command_table.h"
+#include "gamestate/backlog.h"
 #include "gamestate/cell_menu.h"
 #include "gamestate/choices.h"
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
+#include "gamestate/gui.h"
 #include "gamestate/history.h"
 #include "gamestate/mwbt.h"
 #include "gamestate/page_end.h"
 #include "gamestate/page_index.h"
+#include "gamestate/popup.h"
 #include "gamestate/registers.h"
 #include "gamestate/restore_lists.h"
 #include "gamestate/saves.h"
@@ -55,6 +58,9 @@ const CommandBinding kCommands[] = {
     {"IChrReset", RSTrunChrReset},
     {"ISChrReset", RSTrunSChrReset},
     {"CfgCtrl", CFGcmdCfgCtrl},
+    {"ExCmdCtrl", POPcmdExCmdCtrl},
+    {"HistoryCtrl", HISTcmdHistoryCtrl},
+    {"MenuCtrl", GUIcmdMenuCtrl},
     {"SEKWaitSet", CFGcmdSEKWaitSet},
     {"GetAppInfo", CFGcmdGetAppInfo},
     {"SetAppInfo", CFGcmdSetAppInfo},

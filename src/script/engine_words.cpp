@@ -4,3 +4,4 @@
 
 FrameState Frame;
 InputState Input;
+GuiInputState GuiInput;

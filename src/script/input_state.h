@@ -64,3 +64,20 @@ struct InputState {
   void reset() { *this = InputState{}; }
 };
 extern InputState Input;
+
+// The input snapshot the script GUI windows read: KeyReset takes it from the live input, the
+// GUI update rebuilds it every tick, from virtual input alone while GuiVirtualInput is set.
+struct KeyBaselineState {
+  uint8_t KeyHeld[KEY_INDEX_COUNT] = {};
+  uint8_t KeyPressed[KEY_INDEX_COUNT] = {};
+  uint8_t KeyReleased[KEY_INDEX_COUNT] = {};
+  uint32_t MouseBtn[4] = {};  // pressed, released, repeat, held-or-pressed
+  uint32_t Buttons[5] = {};   // pressed, released, held, repeat, slow repeat
+};
+
+struct GuiInputState {
+  KeyBaselineState KeyBaseline;
+  int32_t GuiVirtualInput = 0;
+  void reset() { *this = GuiInputState{}; }
+};
+extern GuiInputState GuiInput;

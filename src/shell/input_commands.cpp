@@ -11,8 +11,6 @@
 #include "shell/app.h"
 #include "shell/cursor.h"
 
-InputCommandsState InputCommands;
-
 namespace {
 
 enum : int32_t { CURCTRL_LOAD = 257, CURCTRL_FRAME = 259, CURCTRL_STATE = 515 };
@@ -89,8 +87,8 @@ void INPcmdKeyReset(ArgCursor*) {
   if (SCRreplayGuard()) return;
   INPresetRepeat();
   INPclearButtons(1, 1);
-  KeyBaselineState& b = InputCommands.KeyBaseline;
-  if (InputCommands.GuiVirtualInput) {
+  KeyBaselineState& b = GuiInput.KeyBaseline;
+  if (GuiInput.GuiVirtualInput) {
     b = KeyBaselineState{};
     return;
   }

@@ -42,6 +42,11 @@ void shutdownSequence() {
 void closeRequest() {
   if (REGget(REG_QUIT) != 0) return;
   if (MOVanyPlaying()) MOVrelease(-1);
+  // A game that never wrote menu 1 has no confirmation screen to open: it quits at once.
+  if (!POPrecordInUse(1)) {
+    HOSTpostMessage(WM_CLOSE, 0, 0);
+    return;
+  }
   int32_t flagsIndex = 0;
   const int32_t menuFlags = POPqueueOp(2, 1, 0, &flagsIndex);
   if (menuFlags & (1 << 30)) {

@@ -167,18 +167,16 @@ TEST(ToolRunScripts, BadRegisterRangesFail) {
   for (const char* bad : {"5", "7-3", "0-5000", "a-b", "-1-3"}) EXPECT_EQ(TESTcapture(run + bad).status, 1) << bad;
 }
 
-TEST(ToolCommands, ListsEveryRowAndTheMissingOnes) {
+TEST(ToolCommands, ListsEveryRowAndNoneMissing) {
   const ProcessResult all = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " commands");
   EXPECT_EQ(all.status, 0);
   EXPECT_EQ(all.out.rfind("0\tMsgOut\n1\t{\n", 0), 0u);
   EXPECT_NE(all.out.find("\n306\tRegSet\n"), std::string::npos);
   EXPECT_NE(all.out.find("\n397\tSLGPrmCtrl\n"), std::string::npos);
+  // Every row is built: the list of the missing ones is empty.
   const ProcessResult missing = TESTcapture(std::string(TARVOSE_TOOL_PATH) + " commands --missing");
-  EXPECT_NE(missing.out.find("\nMenuCtrl\n"), std::string::npos);
-  EXPECT_EQ(missing.out.find("\nSLGPrmCtrl\n"), std::string::npos);
-  EXPECT_EQ(missing.out.find("\nLoadPic\n"), std::string::npos);
-  EXPECT_EQ(missing.out.find("\nCall\n"), std::string::npos);
-  EXPECT_EQ(missing.out.find("\nSysReset\n"), std::string::npos);
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.out, "");
 }
 
 TEST(Runtime, SecondInstanceExitsAtOnceAndTheFirstEndsOnSigterm) {

@@ -11,12 +11,7 @@
 
 namespace {
 
-// The rows no layer runs yet: what `tarvose-tool commands --missing` prints, in table order.
-const char* const kNotBuilt[] = {
-    "ExCmdCtrl",   "HistoryCtrl", "MenuCtrl",
-};
-
-TEST(CommandRegistration, CoreBindsOnlyItsOwnRowsAndSetUpLeavesTheRowsNotBuilt) {
+TEST(CommandRegistration, CoreBindsOnlyItsOwnRowsAndSetUpBindsEveryOtherRow) {
   SCRclearCommandRegistrations();
   RunFunction core[COMMAND_COUNT];
   for (int32_t i = 0; i < COMMAND_COUNT; ++i) core[i] = SCRcommandRun(i);
@@ -38,7 +33,7 @@ TEST(CommandRegistration, CoreBindsOnlyItsOwnRowsAndSetUpLeavesTheRowsNotBuilt) 
   std::vector<std::string> missing;
   for (int32_t i = 0; i < COMMAND_COUNT; ++i)
     if (!SCRcommandBuilt(i)) missing.emplace_back(CommandTable[i].name);
-  EXPECT_EQ(missing, std::vector<std::string>(std::begin(kNotBuilt), std::end(kNotBuilt)));
+  EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
 void runNothing(ArgCursor*) {}

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/engine.h"
 #include "script/command_table.h"
 #include "script/interpreter.h"
 
@@ -73,7 +74,11 @@ TEST(CommandTable, TheThirtyFiveNoOpsAreBuilt) {
   EXPECT_TRUE(SCRcommandBuilt(SCRfindCommand("SysReset")));
   EXPECT_TRUE(SCRcommandBuilt(SCRfindCommand("Call")));
   EXPECT_TRUE(SCRcommandBuilt(SCRfindCommand("LoadPic")));
-  EXPECT_FALSE(SCRcommandBuilt(SCRfindCommand("MenuCtrl")));  // the GUI windows come later
+  // A row no layer registered is not built.
+  SCRclearCommandRegistrations();
+  EXPECT_FALSE(SCRcommandBuilt(SCRfindCommand("LoadPic")));
+  EXPECT_TRUE(SCRcommandBuilt(SCRfindCommand("Call")));
+  ENGregisterCommands();
 }
 
 TEST(CommandTable, StandInConsumesOperandsAndPushesDeclaredResults) {

@@ -149,13 +149,13 @@ TEST_F(InputCommand, KeyResetClearsAndTakesTheBaseline) {
   EXPECT_EQ(Input.BtnHeld | Input.BtnPressed | Input.BtnRepeat | Input.BtnRepeatSlow | Input.MouseBtnHeld, 0u);
   for (uint32_t raw : Input.BtnRaw) EXPECT_EQ(raw, 0u);
   EXPECT_EQ(Input.FastRepeat.delay, 41);
-  const KeyBaselineState& b = InputCommands.KeyBaseline;
+  const KeyBaselineState& b = GuiInput.KeyBaseline;
   EXPECT_EQ(b.KeyHeld[DIK_RETURN], 0x80);
   EXPECT_EQ(b.KeyHeld[KEY_MOUSE_BUTTONS], 0x80);
   for (uint32_t word : b.Buttons) EXPECT_EQ(word, 0u);
   for (uint32_t word : b.MouseBtn) EXPECT_EQ(word, 0u);
   // While the GUI windows see virtual input only, the baseline is zeroed whole.
-  InputCommands.GuiVirtualInput = 1;
+  GuiInput.GuiVirtualInput = 1;
   run(w);
   EXPECT_EQ(b.KeyHeld[DIK_RETURN], 0);
 }
