@@ -80,10 +80,11 @@ constexpr RunFunction kInlineRuns[INLINE_KINDS] = {
     SCRopNotEqual, SCRopAdd,  SCRopSub,       SCRopAssign,  SCRcmdIf2,         SCRcmdJump,
 };
 
-// What the run function of kind does with its two operands at args when both are plain
-// numbers or in-range registers; false leaves the command to the run function. Leaves the
-// stack as the run function would.
-inline bool runInline(uint8_t kind, Instruction* args) {
+// What the run function of kind does with the two operands on top of the stack of n when
+// both are plain numbers or in-range registers; false leaves the command to the run function.
+// Leaves the stack as the run function would.
+inline bool runInline(uint8_t kind, int32_t n) {
+  Instruction* args = EvalStack.entries + n - 2;
   int32_t a = 0, b = 0;
   if (!SCRplainInt(args[1], b)) return false;
   if (kind == INLINE_ASSIGN) {
@@ -92,19 +93,18 @@ inline bool runInline(uint8_t kind, Instruction* args) {
       return false;
     Registers.RegisterFile[t.value] = b;
     args[0] = Instruction{0, 0, OPND_INT, b};
-    EvalStack.count = static_cast<int32_t>(args - EvalStack.entries) + 1;
+    EvalStack.count = n - 1;
     return true;
   }
   if (!SCRplainInt(args[0], a)) return false;
-  if (kind == INLINE_IF2) {
-    // Only the taken branch: the other searches the blocks.
-    if (!b) return false;
-    EvalStack.count = static_cast<int32_t>(args - EvalStack.entries);
-    return true;
-  }
   int32_t v = 0;
   const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
   switch (kind) {
+    case INLINE_IF2:
+      // Only the taken branch: the other searches the blocks.
+      if (!b) return false;
+      EvalStack.count = n - 2;
+      return true;
     case INLINE_LESS:
       v = a < b;
       break;
@@ -133,7 +133,7 @@ inline bool runInline(uint8_t kind, Instruction* args) {
       return false;
   }
   args[0] = Instruction{0, 0, OPND_INT, v};
-  EvalStack.count = static_cast<int32_t>(args - EvalStack.entries) + 1;
+  EvalStack.count = n - 1;
   return true;
 }
 
@@ -268,7 +268,7 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
             pc = target;
             continue;
           }
-        } else if (count == 2 && runInline(st.inlined, EvalStack.entries + n - 2)) {
+        } else if (count == 2 && runInline(st.inlined, n)) {
           Interp.CurCommand = index;
           Interp.CommandPc = pc;
           pc = next;
