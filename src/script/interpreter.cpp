@@ -137,6 +137,18 @@ inline bool runInline(uint8_t kind, int32_t n) {
   return true;
 }
 
+// A jump by the command at pc in slot (whose record is s) to a label already found there, the
+// label on top of the stack of n; the target, or -1 to leave the jump to its run function (a
+// label from a register, one not found yet or missing).
+[[gnu::noinline]] int32_t keptJump(const ScriptSlot* s, int32_t slot, int32_t pc, int32_t n) {
+  const int32_t target = SCRkeptLabelOperand(s, pc, EvalStack.entries[n - 1]);
+  if (target < 0) return -1;
+  EvalStack.count = n - 1;
+  Interp.StatementPc = target;
+  SCRsetThreadScript(Interp.CurThreadCell, slot, s);
+  return target;
+}
+
 }  // namespace
 
 uint8_t SCRinlineKind(RunFunction run) {
@@ -253,32 +265,23 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
     if (run) {
       // Operands produced before a repeat may be gone: never read below the stack.
       const int32_t count = st.count < n ? st.count : n;
+      Interp.CurCommand = index;
+      Interp.CommandPc = pc;
       // The kind stands only while the row keeps the run function it was decoded with.
       if (st.inlined && run == kInlineRuns[st.inlined]) {
         if (st.inlined == INLINE_JUMP) {
-          // A jump to a label already found in this script; the rest (a label from a
-          // register, one not found yet or missing) goes by the run function.
-          const int32_t target = count == 1 ? SCRkeptLabelOperand(slot, pc, EvalStack.entries[n - 1]) : -1;
+          const int32_t target = count == 1 ? keptJump(slot, slotNumber, pc, n) : -1;
           if (target >= 0) {
-            EvalStack.count = n - 1;
-            Interp.CurCommand = index;
-            Interp.CommandPc = pc;
-            Interp.StatementPc = target;
-            SCRsetThreadScript(Interp.CurThreadCell, slotNumber, slot);
             pc = target;
             continue;
           }
         } else if (count == 2 && runInline(st.inlined, n)) {
-          Interp.CurCommand = index;
-          Interp.CommandPc = pc;
           pc = next;
           continue;
         }
       }
       EvalStack.count = n - count;
       ArgCursor cursor{0, static_cast<int8_t>(count > 127 ? 127 : count)};
-      Interp.CurCommand = index;
-      Interp.CommandPc = pc;
       run(&cursor);
       if (Interp.CurScriptSlot != slotNumber) {
         slotNumber = Interp.CurScriptSlot;
