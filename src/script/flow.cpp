@@ -43,7 +43,6 @@ bool holdsName(const Cell& cell, const ScriptSlot& s) {
   copyText(cell.scriptName, sizeof cell.scriptName, s ? s->baseName : "");
 }
 
-// The cell's script becomes slot, whose record is s.
 void setThreadScript(Cell* cell, int32_t slot, const ScriptSlot* s) {
   if (!cell) return;
   if (!s || !holdsName(*cell, *s)) nameThread(*cell, s);
@@ -114,6 +113,8 @@ bool stackFull(int32_t stack) { return depthOf(stack) >= CALLSTACK_DEPTH; }
 }  // namespace
 
 bool SCRlocalJump(const char* label, int report) { return localJump(label, report); }
+
+void SCRsetThreadScript(Cell* cell, int32_t slot, const ScriptSlot* s) { setThreadScript(cell, slot, s); }
 
 int32_t SCRcallStackOf(int32_t thread) {
   for (int32_t i = 0; i < Interp.ThreadCount; ++i)

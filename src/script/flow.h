@@ -4,6 +4,9 @@
 
 #include "script/instruction.h"
 
+struct Cell;
+struct ScriptSlot;
+
 void SCRcmdConnect(ArgCursor* cursor);
 void SCRcmdJump(ArgCursor* cursor);
 void SCRcmdExtJump(ArgCursor* cursor);
@@ -22,6 +25,8 @@ void SCRcmdReserveJump(ArgCursor* cursor);
 // Holds the thread for n ticks; it goes on in tick n + 1.
 void SCRcmdWait(ArgCursor* cursor);
 
+// The cell's script becomes slot, whose record is s (null: none).
+void SCRsetThreadScript(Cell* cell, int32_t slot, const ScriptSlot* s);
 // Points a thread at a label of another script, clearing its whole cell first; the new pc
 // (instruction index) or -1.
 int32_t SCRthreadExtJump(int32_t thread, const char* file, const char* label);

@@ -3,10 +3,14 @@
 
 #include <cstring>
 
+#include "script/command_api.h"
 #include "script/command_table.h"
 #include "script/flow.h"
+#include "script/flow_blocks.h"
 #include "script/lexer.h"
 #include "script/operands.h"
+#include "script/operators.h"
+#include "script/register_file.h"
 #include "script/slots.h"
 
 InterpState Interp;
@@ -54,7 +58,105 @@ const ScriptSlot& slotOrNone(int32_t slot) {
   return s ? *s : kNoSlot;
 }
 
+enum : uint8_t {
+  INLINE_NONE,
+  INLINE_LESS,
+  INLINE_LESS_EQUAL,
+  INLINE_GREATER,
+  INLINE_GREATER_EQUAL,
+  INLINE_EQUAL,
+  INLINE_NOT_EQUAL,
+  INLINE_ADD,
+  INLINE_SUB,
+  INLINE_ASSIGN,
+  INLINE_IF2,
+  INLINE_JUMP,
+  INLINE_KINDS
+};
+
+// By kind: the run function the loop stands in for.
+constexpr RunFunction kInlineRuns[INLINE_KINDS] = {
+    nullptr,       SCRopLess, SCRopLessEqual, SCRopGreater, SCRopGreaterEqual, SCRopEqual,
+    SCRopNotEqual, SCRopAdd,  SCRopSub,       SCRopAssign,  SCRcmdIf2,         SCRcmdJump,
+};
+
+// What the run function of kind does with the two operands on top of the stack of n when
+// both are plain numbers or in-range registers; false leaves the command to the run function.
+// Leaves the stack as the run function would.
+inline bool runInline(uint8_t kind, int32_t n) {
+  Instruction* args = EvalStack.entries + n - 2;
+  int32_t a = 0, b = 0;
+  if (!SCRplainInt(args[1], b)) return false;
+  if (kind == INLINE_ASSIGN) {
+    const Instruction t = args[0];
+    if (t.type != OPND_REG || static_cast<uint32_t>(t.value) >= static_cast<uint32_t>(REG_COUNT))
+      return false;
+    Registers.RegisterFile[t.value] = b;
+    args[0] = Instruction{0, 0, OPND_INT, b};
+    EvalStack.count = n - 1;
+    return true;
+  }
+  if (!SCRplainInt(args[0], a)) return false;
+  int32_t v = 0;
+  const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+  switch (kind) {
+    case INLINE_IF2:
+      // Only the taken branch: the other searches the blocks.
+      if (!b) return false;
+      EvalStack.count = n - 2;
+      return true;
+    case INLINE_LESS:
+      v = a < b;
+      break;
+    case INLINE_LESS_EQUAL:
+      v = a <= b;
+      break;
+    case INLINE_GREATER:
+      v = a > b;
+      break;
+    case INLINE_GREATER_EQUAL:
+      v = a >= b;
+      break;
+    case INLINE_EQUAL:
+      v = a == b;
+      break;
+    case INLINE_NOT_EQUAL:
+      v = a != b;
+      break;
+    case INLINE_ADD:
+      v = static_cast<int32_t>(ua + ub);
+      break;
+    case INLINE_SUB:
+      v = static_cast<int32_t>(ua - ub);
+      break;
+    default:
+      return false;
+  }
+  args[0] = Instruction{0, 0, OPND_INT, v};
+  EvalStack.count = n - 1;
+  return true;
+}
+
+// A jump by the command at pc in slot (whose record is s) to a label already found there, the
+// label on top of the stack of n; the target, or -1 to leave the jump to its run function (a
+// label from a register, one not found yet or missing).
+[[gnu::noinline]] int32_t keptJump(const ScriptSlot* s, int32_t slot, int32_t pc, int32_t n) {
+  const int32_t target = SCRkeptLabelOperand(s, pc, EvalStack.entries[n - 1]);
+  if (target < 0) return -1;
+  EvalStack.count = n - 1;
+  Interp.StatementPc = target;
+  SCRsetThreadScript(Interp.CurThreadCell, slot, s);
+  return target;
+}
+
 }  // namespace
+
+uint8_t SCRinlineKind(RunFunction run) {
+  if (!run) return INLINE_NONE;
+  for (uint8_t k = 1; k < INLINE_KINDS; ++k)
+    if (kInlineRuns[k] == run) return k;
+  return INLINE_NONE;
+}
 
 ScriptErrorBox SCRerrorBoxHook = nullptr;
 void (*SCRpendingLoadHook)() = nullptr;
@@ -163,10 +265,23 @@ int32_t SCRstep(int32_t pc, uint32_t* outFlags) {
     if (run) {
       // Operands produced before a repeat may be gone: never read below the stack.
       const int32_t count = st.count < n ? st.count : n;
-      EvalStack.count = n - count;
-      ArgCursor cursor{0, static_cast<int8_t>(count > 127 ? 127 : count)};
       Interp.CurCommand = index;
       Interp.CommandPc = pc;
+      // The kind stands only while the row keeps the run function it was decoded with.
+      if (st.inlined && run == kInlineRuns[st.inlined]) {
+        if (st.inlined == INLINE_JUMP) {
+          const int32_t target = count == 1 ? keptJump(slot, slotNumber, pc, n) : -1;
+          if (target >= 0) {
+            pc = target;
+            continue;
+          }
+        } else if (count == 2 && runInline(st.inlined, n)) {
+          pc = next;
+          continue;
+        }
+      }
+      EvalStack.count = n - count;
+      ArgCursor cursor{0, static_cast<int8_t>(count > 127 ? 127 : count)};
       run(&cursor);
       if (Interp.CurScriptSlot != slotNumber) {
         slotNumber = Interp.CurScriptSlot;

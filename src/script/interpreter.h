@@ -88,4 +88,7 @@ int SCRstartMain(const char* scriptName);
 int SCRrunFrame();
 // Runs the current thread from instruction pc of CurScriptSlot; the new pc, flags in outFlags.
 int32_t SCRstep(int32_t pc, uint32_t* outFlags);
+// The commands the step loop runs itself on plain operands, by their run function; 0 for the
+// rest. The code's decode keeps it per statement.
+uint8_t SCRinlineKind(void (*run)(ArgCursor* cursor));
 void SCRshutdown();

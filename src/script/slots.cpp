@@ -197,7 +197,8 @@ int32_t labelIndex(const ScriptSlot&, int32_t target) { return target < 0 ? -1 :
 void decodeSteps(ScriptSlot& slot) {
   const size_t n = slot.code.size();
   const int32_t endRow = SCRspecialToken(TOK_END);
-  slot.steps.assign(n, ScriptSlot::Step{0, -1, 0});
+  slot.steps.assign(n, ScriptSlot::Step{0, -1, 0, 0});
+  const RunFunction* runs = SCRcommandRuns();
   for (size_t i = n; i-- > 0;) {
     const Instruction& ins = slot.code[i];
     ScriptSlot::Step& st = slot.steps[i];
@@ -208,7 +209,8 @@ void decodeSteps(ScriptSlot& slot) {
     }
     const int32_t row = SCRcommandIndex(ins);
     st = ScriptSlot::Step{row == endRow ? ScriptSlot::STEP_BARE_END : 0, static_cast<int16_t>(row),
-                          static_cast<int16_t>(ins.argCount + CommandTable[row].leftArgs)};
+                          static_cast<int16_t>(ins.argCount + CommandTable[row].leftArgs),
+                          SCRinlineKind(runs[row])};
   }
 }
 

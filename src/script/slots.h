@@ -58,8 +58,9 @@ struct ScriptSlot {
     int32_t operands;  // operand instructions from here to the command; STEP_BARE_END
     int16_t row;       // the command's table row; -1 when the code ends first
     int16_t count;     // the operands the command takes: its own and its left ones
+    uint8_t inlined;   // SCRinlineKind of the command's run function when it was decoded
   };
-  static_assert(sizeof(Step) == 8);
+  static_assert(sizeof(Step) == 12);
   // A statement end with no operand before it: all it does is empty the stack.
   static constexpr int32_t STEP_BARE_END = -1;
   std::vector<Step> steps;
@@ -104,13 +105,18 @@ int32_t SCRfindLabel(int32_t slot, const char* label, int report);
 // until the slot's code is loaded again or the slot freed; a missing one is looked up each time.
 int32_t SCRresolveLabelOperand(int32_t slot, int32_t pc, const Instruction& operand, int report);
 // The same with the slot's record s (SCRslot(slot)) already at hand.
-inline int32_t SCRfindLabelOperand(const ScriptSlot* s, int32_t slot, int32_t pc, const Instruction& operand,
-                                   int report) {
+// The target kept for the label operand of the command at pc in s; -1 when none is kept.
+inline int32_t SCRkeptLabelOperand(const ScriptSlot* s, int32_t pc, const Instruction& operand) {
   if (s && operand.type == OPND_STR && pc >= 0 && static_cast<size_t>(pc) < s->jumpTargets.size()) {
     const ScriptSlot::JumpTarget& t = s->jumpTargets[static_cast<size_t>(pc)];
     if (t.pc >= 0 && t.poolOffset == operand.value) return t.pc;
   }
-  return SCRresolveLabelOperand(slot, pc, operand, report);
+  return -1;
+}
+inline int32_t SCRfindLabelOperand(const ScriptSlot* s, int32_t slot, int32_t pc, const Instruction& operand,
+                                   int report) {
+  const int32_t kept = SCRkeptLabelOperand(s, pc, operand);
+  return kept >= 0 ? kept : SCRresolveLabelOperand(slot, pc, operand, report);
 }
 inline int32_t SCRfindLabelOperand(int32_t slot, int32_t pc, const Instruction& operand, int report) {
   return SCRfindLabelOperand(SCRslot(slot), slot, pc, operand, report);
