@@ -61,10 +61,7 @@ void runWarp(benchmark::State& state, int32_t blend, int32_t alpha, uint32_t dra
   rq.effectParams = params;
   {
     const DrawCellScope drawing(cell);
-    const double plain = secondsPerCall([&] { return BLTdrawPlain(rq); }, 50);
-    double spent = 0;
-    for (auto _ : state) spent += secondsPerCall([&] { return BLTdrawMeshWarp(rq); });
-    state.counters["x_plain"] = state.iterations() ? spent / double(state.iterations()) / plain : 0;
+    timeBesidePlain(state, BLTdrawMeshWarp, rq, rq);
   }
   state.SetItemsProcessed(state.iterations() * int64_t(area.right) * area.bottom);
   TableSlots.reset();

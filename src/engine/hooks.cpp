@@ -1,9 +1,6 @@
 // The hooks through which a lower layer reaches a higher one, installed in one place.
 #include "engine/engine.h"
 
-#include <cstring>
-#include <span>
-
 #include "gamestate/file_registry.h"
 #include "gamestate/global_data.h"
 #include "gamestate/page_state.h"
@@ -21,8 +18,6 @@
 #include "render/kernels/kernel_trig.h"
 #include "render/kernels/kernels.h"
 #include "render/kernels/mosaic.h"
-#include "render/chips.h"
-#include "render/image_utils.h"
 #include "render/soft_cursor.h"
 #include "script/cells.h"
 #include "script/flow_blocks.h"
@@ -107,50 +102,19 @@ int32_t lockMovie(int32_t source) {
 
 // ---- the page state's areas
 
-void restoreMenu(const uint8_t* area) { MENUrestoreRecord(area); }
-
 // The event area: the queues, then the town map's items.
 static_assert(sizeof(EventQueues) + sizeof(MapItems) == PAGE_EVENT_BYTES);
 void saveEvents(uint8_t* area) {
   EVTqueuesToBytes(area);
   EVTmapItemsToBytes(area + sizeof(EventQueues));
 }
-bool takeEvents(const uint8_t* area) {
-  return EVTqueuesFromBytes(area, sizeof(EventQueues)) &&
-         EVTmapItemsFromBytes(area + sizeof(EventQueues), sizeof(MapItems));
-}
-void restoreEvents(const uint8_t* area) { takeEvents(area); }
-// Each reader checks as it takes: the live state is tried and put back.
 bool checkEvents(const uint8_t* area) {
-  uint8_t kept[PAGE_EVENT_BYTES];
-  saveEvents(kept);
-  const bool ok = takeEvents(area);
-  takeEvents(kept);
-  return ok;
+  return EVTqueuesCheckBytes(area, sizeof(EventQueues)) &&
+         EVTmapItemsCheckBytes(area + sizeof(EventQueues), sizeof(MapItems));
 }
-
-static_assert(int32_t(PAGE_CHIP_BYTES) == int32_t(CHIP_RECORD_BYTES));
-void saveChip(uint8_t* area) { CHPsaveEmitter(std::span<uint8_t, CHIP_RECORD_BYTES>(area, CHIP_RECORD_BYTES)); }
-bool checkChip(const uint8_t* area) {
-  return CHPcheckEmitter(std::span<const uint8_t, CHIP_RECORD_BYTES>(area, CHIP_RECORD_BYTES));
-}
-void restoreChip(const uint8_t* area) {
-  CHPfree(0);
-  CHPrestoreEmitter(std::span<const uint8_t, CHIP_RECORD_BYTES>(area, CHIP_RECORD_BYTES));
-}
-
-static_assert(PAGE_THUMB_BYTES == sizeof ImageUtils.PageThumbnail);
-void makeThumbnail(int32_t surface, uint8_t* out) {
-  PIXmakeThumbnail(ImageUtils.PageThumbnail, surface, PAGE_THUMB_WIDTH, PAGE_THUMB_HEIGHT, 2, 2);
-  std::memcpy(out, ImageUtils.PageThumbnail, PAGE_THUMB_BYTES);
-}
-void restoreThumbnail(const uint8_t* area) { std::memcpy(ImageUtils.PageThumbnail, area, PAGE_THUMB_BYTES); }
-void restorePreview(const uint8_t* area) { std::memcpy(ImageUtils.PreviewThumbnail, area, PAGE_THUMB_BYTES); }
-
-void colourFilter(int32_t surface, int32_t strength, int32_t mode, const uint8_t* curves) {
-  int32_t c[12];
-  for (int i = 0; i < 12; ++i) c[i] = curves[i];
-  PIXcolourFilter(surface, surface, strength, mode, c);
+void restoreEvents(const uint8_t* area) {
+  EVTqueuesFromBytes(area, sizeof(EventQueues));
+  EVTmapItemsFromBytes(area + sizeof(EventQueues), sizeof(MapItems));
 }
 
 }  // namespace
@@ -193,15 +157,8 @@ void ENGinstallHooks() {
   // shell's cursor again by name.
   TXTcurrentPageFlagsHook = PAGEcurrentFlags;
   PageHooks.ReloadCursor = reloadCursor;
-  // The page state keeps the cell menus' table, the event queues and the town map, the first
-  // emitter chip and the thumbnails, and replays colour filters into surfaces.
-  PageHooks.Menu = PageAreaHooks{MENUsaveRecord, MENUcheckRecord, restoreMenu};
+  // The page state keeps the simulation's event queues and town map.
   PageHooks.Events = PageAreaHooks{saveEvents, checkEvents, restoreEvents};
-  PageHooks.Chip = PageAreaHooks{saveChip, checkChip, restoreChip};
-  PageHooks.MakeThumbnail = makeThumbnail;
-  PageHooks.Thumbnail = PageAreaHooks{nullptr, nullptr, restoreThumbnail};
-  PageHooks.Preview = PageAreaHooks{nullptr, nullptr, restorePreview};
-  PageHooks.ColourFilter = colourFilter;
   SNDremakeDeviceHook = remakeSoundDevice;
   // A cell draw holds the lock of the movie slot its source number names.
   DRWmovieLockHook = lockMovie;

@@ -139,24 +139,36 @@ struct PageAreaHooks {
   void (*restore)(const uint8_t* area) = nullptr;
 };
 
+// The areas the page state's own layers fill (page_areas.cpp): the cell menus' table, the first
+// emitter chip (save takes the first chip that owns itself, zeros without one; restore frees
+// every chip, then claims one for a saved chip whose owner is positive, resets its camera and
+// runs its warm-up ticks), the page thumbnail (made of a surface, 112 x 84, 2 x 2 samples a
+// pixel) and the preview thumbnail, and the colour filter a surface log replays.
+void PAGEsaveMenu(uint8_t* area);
+bool PAGEcheckMenu(const uint8_t* area);
+void PAGErestoreMenu(const uint8_t* area);
+void PAGEsaveChip(uint8_t* area);
+bool PAGEcheckChip(const uint8_t* area);
+void PAGErestoreChip(const uint8_t* area);
+void PAGEmakeThumbnail(int32_t surface, uint8_t* out);
+void PAGErestoreThumbnail(const uint8_t* area);
+void PAGErestorePreview(const uint8_t* area);
+void PAGEcolourFilter(int32_t surface, int32_t strength, int32_t mode, const uint8_t* curves);
+
 struct PageHooksState {
-  PageAreaHooks Menu;       // the cell menus' table, PAGE_MENU_BYTES
-  PageAreaHooks Events;     // the event queues and the town map's items, PAGE_EVENT_BYTES
-  // The first emitter chip, PAGE_CHIP_BYTES: save takes the first chip that owns itself (zeros
-  // without one); restore frees every chip, then claims one for a saved chip whose owner is
-  // positive, resets its camera and runs its warm-up ticks.
-  PageAreaHooks Chip;
-  // The page thumbnail: made of a surface (112 x 84, 2 x 2 samples a pixel) into the page
-  // thumbnail and copied out; restore takes a saved one back. The preview thumbnail: restore
-  // takes a saved thumbnail. Unset, the thumbnail bytes are kept as they are.
-  void (*MakeThumbnail)(int32_t surface, uint8_t* out) = nullptr;
-  PageAreaHooks Thumbnail;
-  PageAreaHooks Preview;
+  PageAreaHooks Menu{PAGEsaveMenu, PAGEcheckMenu, PAGErestoreMenu};  // PAGE_MENU_BYTES
+  // The event queues and the town map's items, PAGE_EVENT_BYTES: installed by the layer that
+  // owns them, above this one.
+  PageAreaHooks Events;
+  PageAreaHooks Chip{PAGEsaveChip, PAGEcheckChip, PAGErestoreChip};  // PAGE_CHIP_BYTES
+  void (*MakeThumbnail)(int32_t surface, uint8_t* out) = PAGEmakeThumbnail;
+  PageAreaHooks Thumbnail{nullptr, nullptr, PAGErestoreThumbnail};
+  PageAreaHooks Preview{nullptr, nullptr, PAGErestorePreview};
   // The shell's cursor: loaded again by name and chosen anew after a restore.
   void (*ReloadCursor)(const char* file) = nullptr;
   // The colour filter of a surface replayed from its log: strength, mode and twelve curve
-  // values. Unset, the surface stays as it is.
-  void (*ColourFilter)(int32_t surface, int32_t strength, int32_t mode, const uint8_t* curves) = nullptr;
+  // values.
+  void (*ColourFilter)(int32_t surface, int32_t strength, int32_t mode, const uint8_t* curves) = PAGEcolourFilter;
   // Starts a restored cell's script thread at instruction pc of slot. Unset, the cell is put
   // into the thread list as a cell thread is started.
   void (*StartCellScript)(int32_t cell, int32_t slot, int32_t pc) = nullptr;

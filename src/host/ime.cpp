@@ -29,6 +29,7 @@ struct HostIme {
   bool enabled = false, open = false;
   int32_t conversion = 0, sentence = 0;
   bool composing = false;
+  SDL_Rect caret{-1, -1, 0, 0};  // the rectangle last given to SDL
   uint64_t next = 0;   // sequence number of the next snapshot
   uint64_t used = 0;   // the snapshot the queries answer from
   ImeSnapshot ring[kSnapshots];
@@ -90,6 +91,9 @@ void HOSTimeSetCaret(int32_t x, int32_t y, int32_t height) {
   HOSTlogicalToWindow(x, y, wx, wy);
   HOSTlogicalToWindow(x, y + height, wx2, wy2);
   SDL_Rect r{wx, wy, 1, std::max(1, wy2 - wy)};
+  // Asked every frame while the input method is open; the system hears only of a move.
+  if (r.x == I.caret.x && r.y == I.caret.y && r.h == I.caret.h) return;
+  I.caret = r;
   SDL_SetTextInputRect(&r);
 }
 

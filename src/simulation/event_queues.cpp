@@ -195,13 +195,16 @@ void EVTqueuesToBytes(uint8_t out[sizeof(EventQueues)]) {
   for (size_t i = 0; i < sizeof(EventQueues) / 4; ++i) HOSTwriteU32(out + 4 * i, static_cast<uint32_t>(words[i]));
 }
 
-bool EVTqueuesFromBytes(const uint8_t* in, size_t size) {
+namespace {
+
+// The saved queues, when they are the record's size and every member is an event.
+bool readQueues(const uint8_t* in, size_t size, EventQueues& loaded) {
   if (!in || size != sizeof(EventQueues)) {
     DIAGreport("simulation", "event queues of the saved page: %zu bytes, not %zu; refused", size,
                sizeof(EventQueues));
     return false;
   }
-  EventQueues loaded{};
+  loaded = EventQueues{};
   auto* words = reinterpret_cast<int32_t*>(&loaded);
   for (size_t i = 0; i < sizeof(EventQueues) / 4; ++i) words[i] = HOSTreadI32(in + 4 * i);
   for (int32_t q = 0; q < EVT_QUEUES; ++q) {
@@ -212,6 +215,19 @@ bool EVTqueuesFromBytes(const uint8_t* in, size_t size) {
       return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool EVTqueuesCheckBytes(const uint8_t* in, size_t size) {
+  EventQueues loaded;
+  return readQueues(in, size, loaded);
+}
+
+bool EVTqueuesFromBytes(const uint8_t* in, size_t size) {
+  EventQueues loaded;
+  if (!readQueues(in, size, loaded)) return false;
   Q() = loaded;
   return true;
 }

@@ -47,3 +47,5 @@ void EVTdropFirst(int32_t q);
 // the queues stay as they were.
 void EVTqueuesToBytes(uint8_t out[sizeof(EventQueues)]);
 bool EVTqueuesFromBytes(const uint8_t* in, size_t size);
+// The same checks, nothing taken.
+bool EVTqueuesCheckBytes(const uint8_t* in, size_t size);

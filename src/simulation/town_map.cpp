@@ -459,12 +459,15 @@ void EVTmapItemsToBytes(uint8_t out[sizeof(MapItems)]) {
   for (size_t i = 0; i < sizeof(MapItems) / 4; ++i) HOSTwriteU32(out + 4 * i, static_cast<uint32_t>(words[i]));
 }
 
-bool EVTmapItemsFromBytes(const uint8_t* in, size_t size) {
+namespace {
+
+// The saved map items, when they are the record's size and every field is in range.
+bool readMapItems(const uint8_t* in, size_t size, MapItems& loaded) {
   if (!in || size != sizeof(MapItems)) {
     DIAGreport("simulation", "town map of the saved page: %zu bytes, not %zu; refused", size, sizeof(MapItems));
     return false;
   }
-  MapItems loaded{};
+  loaded = MapItems{};
   auto* words = reinterpret_cast<int32_t*>(&loaded);
   for (size_t i = 0; i < sizeof(MapItems) / 4; ++i) words[i] = HOSTreadI32(in + 4 * i);
   bool bad = loaded.count < 0 || loaded.count > EVT_MAP_ITEMS;
@@ -479,6 +482,19 @@ bool EVTmapItemsFromBytes(const uint8_t* in, size_t size) {
     DIAGreport("simulation", "town map of the saved page is out of range; refused");
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool EVTmapItemsCheckBytes(const uint8_t* in, size_t size) {
+  MapItems loaded;
+  return readMapItems(in, size, loaded);
+}
+
+bool EVTmapItemsFromBytes(const uint8_t* in, size_t size) {
+  MapItems loaded;
+  if (!readMapItems(in, size, loaded)) return false;
   TownMap.map = loaded;
   return true;
 }

@@ -74,3 +74,5 @@ void EVTmapHitTest(int32_t modeReg, int32_t codeReg, int32_t eventReg, int32_t i
 // map left as it was) for another size, a count above 64 or any field outside its table.
 void EVTmapItemsToBytes(uint8_t out[sizeof(MapItems)]);
 bool EVTmapItemsFromBytes(const uint8_t* in, size_t size);
+// The same checks, nothing taken.
+bool EVTmapItemsCheckBytes(const uint8_t* in, size_t size);
